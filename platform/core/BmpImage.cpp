@@ -1,0 +1,87 @@
+#include "platform/core/BmpImage.h"
+
+#include <cstring>
+
+namespace vornakel {
+
+std::uint16_t readLe16(const std::uint8_t* p) { return std::uint16_t(p[0] | (p[1] << 8)); }
+
+std::uint32_t readLe32(const std::uint8_t* p)
+{
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16)
+        | (std::uint32_t(p[3]) << 24);
+}
+
+void writeLe16(std::uint8_t* p, std::uint16_t v)
+{
+    p[0] = std::uint8_t(v);
+    p[1] = std::uint8_t(v >> 8);
+}
+
+void writeLe32(std::uint8_t* p, std::uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        p[i] = std::uint8_t(v >> (8 * i));
+}
+
+void writeBmpHeader(std::uint8_t* out, std::uint32_t width, std::uint32_t height)
+{
+    const std::uint32_t imageSize = std::uint32_t(bmpRowStride(width) * height);
+    std::memset(out, 0, kBmpHeaderSize);
+    out[0] = 'B';
+    out[1] = 'M';
+    writeLe32(out + 2, std::uint32_t(kBmpHeaderSize) + imageSize);
+    writeLe32(out + 10, std::uint32_t(kBmpHeaderSize));
+    writeLe32(out + 14, 40);
+    writeLe32(out + 18, width);
+    writeLe32(out + 22, height);
+    writeLe16(out + 26, 1);
+    writeLe16(out + 28, 24);
+    writeLe32(out + 34, imageSize);
+}
+
+BmpImage makeBmpImage(std::uint32_t width, std::uint32_t height)
+{
+    BmpImage image(bmpFileSize(width, height), 0);
+    writeBmpHeader(image.data(), width, height);
+    return image;
+}
+
+std::uint16_t bmpWidth16(std::span<const std::uint8_t> image)
+{
+    return image.size() >= kBmpHeaderSize ? readLe16(image.data() + 18) : 0;
+}
+
+std::uint16_t bmpHeight16(std::span<const std::uint8_t> image)
+{
+    return image.size() >= kBmpHeaderSize ? readLe16(image.data() + 22) : 0;
+}
+
+std::optional<BmpView> parseBmp24(std::span<const std::uint8_t> bytes)
+{
+    if (bytes.size() < kBmpHeaderSize || bytes[0] != 'B' || bytes[1] != 'M')
+        return std::nullopt;
+    const std::uint8_t* h = bytes.data();
+    const std::uint32_t offset = readLe32(h + 10);
+    const std::uint32_t infoSize = readLe32(h + 14);
+    if (infoSize < 40)
+        return std::nullopt;
+    const auto width = std::int32_t(readLe32(h + 18));
+    const auto height = std::int32_t(readLe32(h + 22));
+    if (readLe16(h + 26) != 1 || readLe16(h + 28) != 24 || readLe32(h + 30) != 0)
+        return std::nullopt;
+    if (width <= 0 || height == 0 || height == INT32_MIN)
+        return std::nullopt;
+    BmpView view;
+    view.width = std::uint32_t(width);
+    view.topDown = height < 0;
+    view.height = std::uint32_t(height < 0 ? -height : height);
+    view.stride = bmpRowStride(view.width);
+    const std::uint64_t needed = std::uint64_t(offset) + std::uint64_t(view.stride) * view.height;
+    if (offset < 14 + infoSize || needed > bytes.size())
+        return std::nullopt;
+    view.pixels = h + offset;
+    return view;
+}
+
+} // namespace vornakel
