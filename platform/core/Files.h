@@ -1,0 +1,32 @@
+#pragma once
+// Whole-file access and directory lookups the program needs. Pure code: no Qt, no X11.
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vornakel {
+
+bool fileExists(const std::string& path);
+bool directoryExists(const std::string& path);
+
+// Whole file as bytes; empty when it cannot be read.
+std::vector<std::uint8_t> readWholeFile(const std::string& path);
+
+// Replaces the file with the bytes. Written to a temporary file beside it and renamed into place,
+// so a failed write never leaves a half-written file. Returns false on failure.
+bool writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
+
+bool deleteFile(const std::string& path);
+
+// Creates one directory (not its parents). Returns false on failure.
+bool createDirectory(const std::string& path);
+
+// Directory lookup with the directory attribute: the name of the entry when path names an
+// existing directory, else empty text.
+std::string findDirectoryName(const std::string& path);
+
+// Last path component.
+std::string baseName(const std::string& path);
+
+} // namespace vornakel
