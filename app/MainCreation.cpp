@@ -1,0 +1,102 @@
+#include "app/MainCreation.h"
+
+#include "app/MainWindow.h"
+#include "platform/Canvas.h"
+#include "platform/Dialogs.h"
+#include "platform/core/Files.h"
+#include "platform/core/Ini.h"
+#include "platform/core/Paths.h"
+
+#include <QLayout>
+
+#include <string>
+
+namespace vornakel {
+
+namespace {
+
+const char* const kSection = "config";
+const char* const kChannelsKey = "线路数";
+const char* const kSampleRateKey = "采样率";
+const char* const kSampleSizeKey = "采样大小";
+
+// Text to number as the run time converts it: leading digits, anything else 0.
+int textToInt(const std::string& text)
+{
+    try {
+        return std::stoi(text);
+    } catch (...) {
+        return 0;
+    }
+}
+
+void setClientHeight(MainWindow& window, int clientHeight)
+{
+    if (window.layout())
+        window.layout()->activate();
+    window.resize(window.width(), window.height() + clientHeight - window.clientArea()->height());
+    if (window.layout())
+        window.layout()->activate();
+}
+
+// Returns false when the file was found broken and the start ran again from the top.
+bool applyAudioFormatSettings(MainWindow& window, int depth);
+
+void runOnMainCreated(int depth)
+{
+    MainWindow* window = mainWindow();
+    if (!window)
+        return;
+    // 1. Skin.
+    // 2. Client area 545 pixels high.
+    setClientHeight(*window, 545);
+    // 3-4. Recordings and screenshots folders.
+    ensureProgramFolder(kRecordingsFolder);
+    ensureProgramFolder(kScreenshotsFolder);
+    // 5. Audio format.
+    if (!applyAudioFormatSettings(*window, depth))
+        return;
+    // 6. No recording runs yet.
+    // 7. MainCanvas holds no picture.
+    moveControl(*window->mainCanvas(), {}, {}, 2, 2);
+    // 8-9. Global hot keys and their hook.
+    // 10. Update notice.
+}
+
+bool applyAudioFormatSettings(MainWindow& window, int depth)
+{
+    const std::string file = programPath(kAudioSettingsFile);
+    AudioRecorder& recorder = window.audioRecorder();
+    if (fileExists(file)) {
+        const int channels = textToInt(readIniValue(file, kSection, kChannelsKey));
+        const int sampleRate = textToInt(readIniValue(file, kSection, kSampleRateKey));
+        const int sampleSize = textToInt(readIniValue(file, kSection, kSampleSizeKey));
+        // A file that cannot be deleted would come back with the same zeros: repair once only.
+        if (channels == 0 && sampleRate == 0 && sampleSize == 0 && depth == 0) {
+            deleteFile(file);
+            showMessageBox(&window, QStringLiteral("配置文件不正确，按 “确定”按钮初始化配置文件！"), 0);
+            runOnMainCreated(depth + 1);
+            return false;
+        }
+        recorder.setFormat(channels, sampleRate, sampleSize);
+        return true;
+    }
+    const AudioFormat format = recorder.format();
+    writeIniValue(file, kSection, kChannelsKey, std::to_string(format.channels));
+    writeIniValue(file, kSection, kSampleRateKey, std::to_string(format.sampleRate));
+    writeIniValue(file, kSection, kSampleSizeKey, std::to_string(format.sampleSize));
+    return true;
+}
+
+} // namespace
+
+void ensureProgramFolder(const char* name)
+{
+    const std::string path = programPath(std::string("\\") + name);
+    if (findDirectoryName(path) != name)
+        createDirectory(path);
+}
+
+void OnMainCreated() { runOnMainCreated(0); }
+
+} // namespace vornakel

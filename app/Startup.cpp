@@ -1,0 +1,56 @@
+#include "app/Startup.h"
+
+#include "app/MainCreation.h"
+#include "app/MainWindow.h"
+
+#include <QApplication>
+
+#include <memory>
+
+namespace vornakel {
+
+namespace {
+
+// Steps 1 and 2 of both exits.
+void releaseSystemWideResources()
+{
+}
+
+} // namespace
+
+void InitGlobals()
+{
+}
+
+void FreeGlobals()
+{
+}
+
+int RunStartupRoutine() { return 0; }
+
+int ProgramMain(QApplication& application)
+{
+    InitGlobals();
+    qAddPostRoutine(FreeGlobals);
+    RunStartupRoutine();
+    // MainWindow ends the program when it closes, even while other windows stay open.
+    application.setQuitOnLastWindowClosed(false);
+    auto window = std::make_unique<MainWindow>();
+    QObject::connect(window.get(), &MainWindow::destroying, [] {
+        OnMainDestroying();
+        QCoreApplication::quit();
+    });
+    OnMainCreated();
+    window->show();
+    return application.exec();
+}
+
+void ExitProgram()
+{
+    releaseSystemWideResources();
+    QCoreApplication::quit();
+}
+
+void OnMainDestroying() { releaseSystemWideResources(); }
+
+} // namespace vornakel

@@ -1,0 +1,189 @@
+#include "platform/Canvas.h"
+
+#include "platform/ScreenCapture.h"
+#include "platform/core/PixelRows.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace vornakel {
+
+namespace {
+const QColor kPenColour(0x3d, 0xae, 0xe9);
+} // namespace
+
+Canvas::Canvas(QWidget* parent) : QWidget(parent)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+    drawing_ = QImage(std::max(width(), 1), std::max(height(), 1), QImage::Format_ARGB32_Premultiplied);
+    drawing_.fill(Qt::transparent);
+}
+
+void Canvas::setBackgroundPicture(const BmpImage& image) { setBackgroundImage(Picture::load(image).image()); }
+
+void Canvas::setBackgroundImage(QImage image)
+{
+    background_ = std::move(image);
+    update();
+}
+
+QImage Canvas::composedImage() const
+{
+    QImage result(width(), height(), QImage::Format_RGB32);
+    if (result.isNull())
+        return result;
+    result.fill(Qt::white);
+    QPainter painter(&result);
+    if (!background_.isNull())
+        painter.drawImage(0, 0, background_);
+    painter.drawImage(0, 0, drawing_);
+    return result;
+}
+
+BmpImage bmpFromImage(const QImage& image)
+{
+    BmpImage bmp;
+    if (image.isNull())
+        return makeBmpImage(0, 0);
+    const QImage rgb = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
+    bmpFromBgrx(rgb.constBits(), std::size_t(rgb.bytesPerLine()), std::uint32_t(rgb.width()),
+                std::uint32_t(rgb.height()), bmp);
+    return bmp;
+}
+
+BmpImage Canvas::picture() const
+{
+    if (width() <= 0 || height() <= 0)
+        return makeBmpImage(0, 0);
+    return bmpFromImage(composedImage());
+}
+
+void Canvas::drawPicture(const Picture& picture, int x, int y, std::optional<int> width, std::optional<int> height,
+                         int mode)
+{
+    if (picture.isNull())
+        return;
+    QImage image = picture.image();
+    const int w = width.value_or(image.width());
+    const int h = height.value_or(image.height());
+    if (w == 0 || h == 0)
+        return;
+    if (mode == 2)
+        image.invertPixels();
+    if (w < 0 || h < 0)
+        image = image.mirrored(w < 0, h < 0);
+    const QRect target(w < 0 ? x + w : x, h < 0 ? y + h : y, std::abs(w), std::abs(h));
+    QPainter painter(&drawing_);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(target, image);
+    update();
+}
+
+void Canvas::clear()
+{
+    drawing_.fill(Qt::transparent);
+    update();
+}
+
+void Canvas::drawRectangle(int x1, int y1, int x2, int y2)
+{
+    QPainter painter(&drawing_);
+    painter.setPen(QPen(kPenColour, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2))));
+    update();
+}
+
+void Canvas::setMousePointer(int pointer)
+{
+    pointer_ = pointer;
+    if (pointer == kSelectionPointer)
+        setCursor(Qt::CrossCursor);
+    else
+        unsetCursor();
+}
+
+void Canvas::placeImage(const QImage& image)
+{
+    QPainter painter(&drawing_);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, image);
+    update();
+}
+
+void Canvas::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::white);
+    if (!background_.isNull())
+        painter.drawImage(0, 0, background_);
+    painter.drawImage(0, 0, drawing_);
+}
+
+void Canvas::resizeEvent(QResizeEvent*)
+{
+    // The drawing surface takes the new size at once; what was drawn stays at the top-left.
+    const int w = std::max(width(), 1), h = std::max(height(), 1);
+    if (drawing_.width() == w && drawing_.height() == h)
+        return;
+    QImage resized(w, h, QImage::Format_ARGB32_Premultiplied);
+    resized.fill(Qt::transparent);
+    QPainter painter(&resized);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(0, 0, drawing_);
+    painter.end();
+    drawing_ = std::move(resized);
+}
+
+void Canvas::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        emit leftButtonDown(event->position().toPoint().x(), event->position().toPoint().y());
+}
+
+void Canvas::mouseMoveEvent(QMouseEvent* event)
+{
+    emit mouseMoved(event->position().toPoint().x(), event->position().toPoint().y());
+}
+
+void Canvas::mouseReleaseEvent(QMouseEvent* event)
+{
+    const QPoint p = event->position().toPoint();
+    if (event->button() == Qt::LeftButton)
+        emit leftButtonUp(p.x(), p.y());
+    else if (event->button() == Qt::RightButton)
+        emit rightButtonUp(p.x(), p.y());
+}
+
+void copyCanvasRect(Canvas& source, int left, int top, std::optional<int> width, std::optional<int> height,
+                    Canvas& target)
+{
+    const int w = width.value_or(source.width() - left);
+    const int h = height.value_or(source.height() - top);
+    if (w <= 0 || h <= 0)
+        return;
+    if (source.showsScreenWhenHidden() && !source.isVisible()) {
+        // A hidden canvas shows nothing of its own: take what the screen shows at its place.
+        QWidget* window = source.window();
+        const QPoint origin = window->geometry().topLeft() + source.mapTo(window, QPoint(0, 0));
+        BmpImage grabbed;
+        if (uiScreenCapture().grabRect(origin.x() + left, origin.y() + top, w, h, grabbed))
+            target.placeImage(Picture::load(grabbed).image());
+        return;
+    }
+    target.placeImage(source.composedImage().copy(left, top, w, h));
+}
+
+void moveControl(QWidget& control, std::optional<int> left, std::optional<int> top, std::optional<int> width,
+                 std::optional<int> height)
+{
+    const QRect g = control.geometry();
+    control.setGeometry(left.value_or(g.x()), top.value_or(g.y()), std::max(width.value_or(g.width()), 0),
+                        std::max(height.value_or(g.height()), 0));
+}
+
+} // namespace vornakel

@@ -1,0 +1,84 @@
+#pragma once
+// The canvas control: a background picture and a drawing layer above it, pixel exact, read back as a
+// BmpImage at the canvas's current size.
+#include "platform/Picture.h"
+#include "platform/core/BmpImage.h"
+
+#include <QImage>
+#include <QWidget>
+
+#include <optional>
+
+namespace vornakel {
+
+class Canvas : public QWidget {
+    Q_OBJECT
+public:
+    // Mouse pointer numbers.
+    static constexpr int kDefaultPointer = 0;
+    static constexpr int kSelectionPointer = 2;
+
+    explicit Canvas(QWidget* parent = nullptr);
+
+    // The canvas keeps its own copy; drawn at the canvas's top-left corner at its own size.
+    void setBackgroundPicture(const BmpImage& image);
+    void setBackgroundImage(QImage image);
+
+    // What the canvas shows at its current size: background, then drawings. Blank parts are white.
+    QImage composedImage() const;
+    BmpImage picture() const;
+
+    // Draws the picture at (x, y); an omitted size is the picture's own, a given size stretches, a
+    // negative one mirrors and ends at x (or y). Mode 2 draws the negative.
+    void drawPicture(const Picture& picture, int x, int y, std::optional<int> width = {},
+                     std::optional<int> height = {}, int mode = 0);
+
+    // Erases all drawings; the background stays.
+    void clear();
+
+    // Outline of the rectangle with these corners, in the canvas's pen, unfilled.
+    void drawRectangle(int x1, int y1, int x2, int y2);
+
+    void setMousePointer(int pointer);
+    int mousePointer() const { return pointer_; }
+
+    // A hidden canvas with this set yields what the screen shows at its place when copied from.
+    void setShowsScreenWhenHidden(bool on) { showsScreenWhenHidden_ = on; }
+    bool showsScreenWhenHidden() const { return showsScreenWhenHidden_; }
+
+    // Replaces the drawing layer's pixels at (0, 0) with the image (used by copies).
+    void placeImage(const QImage& image);
+
+signals:
+    void leftButtonDown(int x, int y);
+    void mouseMoved(int x, int y);
+    void leftButtonUp(int x, int y);
+    void rightButtonUp(int x, int y);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+private:
+    QImage background_;
+    QImage drawing_; // ARGB32_Premultiplied, transparent where nothing was drawn
+    int pointer_ = kDefaultPointer;
+    bool showsScreenWhenHidden_ = false;
+};
+
+// Copies the rectangle (left, top, width, height) of the source to the target's top-left corner.
+// An omitted width or height means the rest of the source. Nothing happens for an empty rectangle.
+void copyCanvasRect(Canvas& source, int left, int top, std::optional<int> width, std::optional<int> height,
+                    Canvas& target);
+
+// Moves and sizes a control; omitted values stay. Negative sizes count as 0.
+void moveControl(QWidget& control, std::optional<int> left, std::optional<int> top = {},
+                 std::optional<int> width = {}, std::optional<int> height = {});
+
+// Converts a Format_RGB32 image to a BmpImage.
+BmpImage bmpFromImage(const QImage& image);
+
+} // namespace vornakel

@@ -1,0 +1,175 @@
+#include "platform/ScreenCapture.h"
+
+#include "platform/core/PixelRows.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <sys/ipc.h>
+#include <sys/shm.h>
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+
+namespace vornakel {
+
+struct ScreenCapture::State {
+    xcb_connection_t* connection = nullptr;
+    xcb_screen_t* screen = nullptr;
+    bool shm = false;
+    xcb_shm_seg_t segment = 0;
+    int shmId = -1;
+    std::uint8_t* shmAddress = nullptr;
+    std::size_t shmSize = 0;
+    std::uint8_t* fallbackReply = nullptr; // malloc'ed reply of the last plain GetImage
+
+    ~State()
+    {
+        std::free(fallbackReply);
+        if (connection) {
+            if (shm && segment)
+                xcb_shm_detach(connection, segment);
+            xcb_disconnect(connection);
+        }
+        if (shmAddress)
+            shmdt(shmAddress);
+    }
+
+    void initSharedMemory()
+    {
+        const xcb_query_extension_reply_t* ext = xcb_get_extension_data(connection, &xcb_shm_id);
+        if (!ext || !ext->present)
+            return;
+        shmSize = std::size_t(screen->width_in_pixels) * screen->height_in_pixels * 4;
+        shmId = shmget(IPC_PRIVATE, shmSize, IPC_CREAT | 0600);
+        if (shmId < 0)
+            return;
+        void* address = shmat(shmId, nullptr, 0);
+        // Marked for removal at once: the segment goes away when both sides detach, even on a crash.
+        shmctl(shmId, IPC_RMID, nullptr);
+        if (address == reinterpret_cast<void*>(-1))
+            return;
+        shmAddress = static_cast<std::uint8_t*>(address);
+        segment = xcb_generate_id(connection);
+        xcb_void_cookie_t cookie = xcb_shm_attach_checked(connection, segment, std::uint32_t(shmId), 0);
+        if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
+            std::free(error);
+            segment = 0;
+            return;
+        }
+        shm = true;
+    }
+
+    // Grabs an on-screen rectangle; returns the BGRX rows or nullptr.
+    const std::uint8_t* grab(int x, int y, int w, int h, std::size_t& stride)
+    {
+        stride = std::size_t(w) * 4;
+        if (shm && std::size_t(w) * h * 4 <= shmSize) {
+            auto cookie = xcb_shm_get_image(connection, screen->root, std::int16_t(x), std::int16_t(y),
+                                            std::uint16_t(w), std::uint16_t(h), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                            segment, 0);
+            if (auto* reply = xcb_shm_get_image_reply(connection, cookie, nullptr)) {
+                std::free(reply);
+                return shmAddress;
+            }
+            shm = false; // the server refused shared memory: use plain requests from now on
+        }
+        std::free(fallbackReply);
+        fallbackReply = nullptr;
+        auto cookie = xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, std::int16_t(x),
+                                    std::int16_t(y), std::uint16_t(w), std::uint16_t(h), ~0u);
+        auto* reply = xcb_get_image_reply(connection, cookie, nullptr);
+        if (!reply)
+            return nullptr;
+        if (std::size_t(xcb_get_image_data_length(reply)) < stride * h) {
+            std::free(reply);
+            return nullptr;
+        }
+        fallbackReply = reinterpret_cast<std::uint8_t*>(reply);
+        return xcb_get_image_data(reply);
+    }
+};
+
+ScreenCapture::ScreenCapture(const char* displayName) : state_(std::make_unique<State>())
+{
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(displayName, &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return;
+    }
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
+    if (!it.rem || it.data->root_depth < 24) {
+        xcb_disconnect(connection);
+        return;
+    }
+    state_->connection = connection;
+    state_->screen = it.data;
+    state_->initSharedMemory();
+}
+
+ScreenCapture::~ScreenCapture() = default;
+
+bool ScreenCapture::connected() const { return state_->connection != nullptr; }
+bool ScreenCapture::usesSharedMemory() const { return state_->shm; }
+int ScreenCapture::width() const { return state_->screen ? state_->screen->width_in_pixels : 0; }
+int ScreenCapture::height() const { return state_->screen ? state_->screen->height_in_pixels : 0; }
+
+ScreenPoint ScreenCapture::cursorPosition()
+{
+    if (!connected())
+        return {};
+    auto* reply = xcb_query_pointer_reply(state_->connection,
+                                          xcb_query_pointer(state_->connection, state_->screen->root), nullptr);
+    if (!reply)
+        return {};
+    ScreenPoint point{reply->root_x, reply->root_y};
+    std::free(reply);
+    return point;
+}
+
+const std::uint8_t* ScreenCapture::grabRawBgrx(int x, int y, int w, int h, std::size_t& stride)
+{
+    if (!connected() || w <= 0 || h <= 0)
+        return nullptr;
+    return state_->grab(x, y, w, h, stride);
+}
+
+bool ScreenCapture::snapshot(BmpImage& out) { return grabRect(0, 0, width(), height(), out); }
+
+bool ScreenCapture::grabRect(int x, int y, int w, int h, BmpImage& out)
+{
+    out.clear();
+    if (!connected() || w <= 0 || h <= 0)
+        return false;
+    // Only the part on the screen is asked from the server; the rest stays black.
+    const int left = std::max(x, 0), top = std::max(y, 0);
+    const int right = std::min(x + w, width()), bottom = std::min(y + h, height());
+    if (left >= right || top >= bottom) {
+        out = makeBmpImage(std::uint32_t(w), std::uint32_t(h));
+        return true;
+    }
+    std::size_t stride = 0;
+    const std::uint8_t* rows = state_->grab(left, top, right - left, bottom - top, stride);
+    if (!rows)
+        return false;
+    if (left == x && top == y && right == x + w && bottom == y + h) {
+        bmpFromBgrx(rows, stride, std::uint32_t(w), std::uint32_t(h), out);
+        return true;
+    }
+    std::vector<std::uint8_t> canvas(std::size_t(w) * h * 4, 0);
+    for (int row = top; row < bottom; ++row)
+        std::memcpy(canvas.data() + (std::size_t(row - y) * w + (left - x)) * 4,
+                    rows + std::size_t(row - top) * stride, std::size_t(right - left) * 4);
+    bmpFromBgrx(canvas.data(), std::size_t(w) * 4, std::uint32_t(w), std::uint32_t(h), out);
+    return true;
+}
+
+ScreenCapture& uiScreenCapture()
+{
+    static ScreenCapture capture;
+    return capture;
+}
+
+} // namespace vornakel

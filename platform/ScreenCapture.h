@@ -1,0 +1,52 @@
+#pragma once
+// Screen size, pointer position and snapshots of the X screen as BmpImages, through MIT-SHM with a
+// plain GetImage fallback. No Qt: the recording thread uses it too.
+//
+// Thread-safety: an instance owns its own X connection and shared memory segment and may be used
+// by one thread at a time; give every thread its own instance (uiScreenCapture() is the UI thread's).
+#include "platform/core/BmpImage.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace vornakel {
+
+struct ScreenPoint {
+    int x = 0;
+    int y = 0;
+};
+
+class ScreenCapture {
+public:
+    // Connects to the display named by DISPLAY (or the given name).
+    explicit ScreenCapture(const char* displayName = nullptr);
+    ~ScreenCapture();
+    ScreenCapture(const ScreenCapture&) = delete;
+    ScreenCapture& operator=(const ScreenCapture&) = delete;
+
+    // False when no X server answered; every other call then returns empty results.
+    bool connected() const;
+    bool usesSharedMemory() const;
+
+    int width() const;
+    int height() const;
+    ScreenPoint cursorPosition();
+
+    // The whole screen as a BmpImage; out's storage is reused. False (out empty) on failure.
+    bool snapshot(BmpImage& out);
+    // The rectangle of the screen as a BmpImage of w x h; parts outside the screen are black.
+    bool grabRect(int x, int y, int w, int h, BmpImage& out);
+    // The raw grab alone (BGRX rows, top first); for benchmarks. Returns a pointer valid until
+    // the next call, or nullptr.
+    const std::uint8_t* grabRawBgrx(int x, int y, int w, int h, std::size_t& stride);
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
+// The UI thread's instance, created at first use.
+ScreenCapture& uiScreenCapture();
+
+} // namespace vornakel

@@ -1,0 +1,124 @@
+#pragma once
+// A private desktop for integration tests: Xvfb (1920x1080x24) with openbox, optionally a private
+// PulseAudio with a 440 Hz test tone as default source, a temporary program directory with a copy
+// of the real program, and helpers to drive it with xdotool and read the screen back with
+// ImageMagick. Everything started is stopped in the destructor, also when a test fails.
+#include "platform/core/BmpImage.h"
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vornakel::testing {
+
+struct CommandResult {
+    int exitCode = -1;
+    std::string output; // stdout
+};
+
+// A picture read back by an independent decoder (ImageMagick), top row first, RGB.
+struct RgbPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;
+
+    const std::uint8_t* pixel(int x, int y) const { return rgb.data() + (std::size_t(y) * width + x) * 3; }
+    RgbPicture crop(int x, int y, int w, int h) const;
+    bool operator==(const RgbPicture&) const = default;
+};
+
+// Decodes any file ImageMagick reads (or the screen, with "x:root") into RGB.
+std::optional<RgbPicture> decodeWithImageMagick(const std::string& source);
+// The BmpImage's pixels as RGB, top row first.
+RgbPicture rgbFromBmp(const BmpImage& bmp);
+
+class XSession {
+public:
+    struct Options {
+        bool withWindowManager = true;
+        bool withSound = false;
+    };
+    XSession();
+    explicit XSession(Options options);
+    ~XSession();
+    XSession(const XSession&) = delete;
+    XSession& operator=(const XSession&) = delete;
+
+    const std::string& display() const { return display_; }
+    const std::string& directory() const { return directory_; }    // scratch folder of this session
+    const std::string& programDir() const { return programDir_; }  // holds the copy of the program
+    const std::string& tempDir() const { return tempDir_; }        // the program's TMPDIR
+    std::string programPath(const std::string& name) const { return programDir_ + "/" + name; }
+    // File where the fake browser records every URL it was asked to open, one per line.
+    std::string openedUrlsFile() const { return directory_ + "/opened-urls"; }
+
+    // Environment for child processes: DISPLAY, XDG_RUNTIME_DIR, HOME, TMPDIR, PATH with the fake
+    // browser first, PULSE_SERVER.
+    std::vector<std::string> environment() const;
+
+    // Runs a shell command in this session's environment and waits for it.
+    CommandResult run(const std::string& command) const;
+    // xdotool with these arguments.
+    CommandResult xdotool(const std::string& arguments) const;
+
+    // Starts the program from the program directory; extraEnvironment is added as NAME=value.
+    void startProgram(const std::vector<std::string>& extraEnvironment = {});
+    bool programRunning();
+    // Waits for the program to end; its exit code, or nothing on timeout.
+    std::optional<int> waitProgramExit(std::chrono::milliseconds timeout);
+    pid_t programPid() const { return programPid_; }
+
+    // Waits until a visible window with this exact title exists; its id or 0.
+    unsigned long waitForWindow(const std::string& title, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    struct Geometry {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    // Client area of the window in root coordinates.
+    std::optional<Geometry> windowGeometry(unsigned long window) const;
+
+    // The whole screen read by ImageMagick's import.
+    std::optional<RgbPicture> grabScreen() const;
+
+    // Waits until the predicate holds, polling.
+    template <typename Predicate>
+    static bool waitUntil(Predicate predicate, std::chrono::milliseconds timeout = std::chrono::seconds(20))
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end) {
+            if (predicate())
+                return true;
+            sleepMs(50);
+        }
+        return predicate();
+    }
+    static void sleepMs(int milliseconds);
+
+    std::string pulseServer() const { return pulseServer_; }
+
+private:
+    pid_t spawn(const std::vector<std::string>& argv, const std::string& logFile,
+                const std::vector<std::string>& extraEnvironment = {}, int displayFdOut = -1) const;
+    void startX();
+    void startWindowManager();
+    void startSound();
+    void stop(pid_t& pid);
+
+    Options options_;
+    std::string directory_;
+    std::string programDir_;
+    std::string tempDir_;
+    std::string runtimeDir_;
+    std::string display_;
+    std::string pulseServer_;
+    pid_t xPid_ = -1;
+    pid_t wmPid_ = -1;
+    pid_t pulsePid_ = -1;
+    pid_t programPid_ = -1;
+};
+
+} // namespace vornakel::testing
