@@ -94,7 +94,8 @@ void Canvas::drawRectangle(int x1, int y1, int x2, int y2)
     QPainter painter(&drawing_);
     painter.setPen(QPen(kPenColour, 1));
     painter.setBrush(Qt::NoBrush);
-    painter.drawRect(QRect(QPoint(std::min(x1, x2), std::min(y1, y2)), QPoint(std::max(x1, x2), std::max(y1, y2))));
+    // Both corners lie on the outline.
+    painter.drawRect(std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1));
     update();
 }
 
