@@ -79,4 +79,5 @@ row "ours: convert_bmp jpg (q75)" ours.jpg "$convert_bmp" jpg "$bmp" ours.jpg
 row "ImageMagick convert BMP->JPEG q75" im.jpg /usr/bin/convert "$bmp" -quality 75 im.jpg
 row "scrot JPEG q75 (grab + JPEG)" scrot.jpg scrot -q 75 -o scrot.jpg
 row "ours: convert_bmp tiff" ours.tiff "$convert_bmp" tiff "$bmp" ours.tiff
+row "scrot TIFF (grab + TIFF)" scrot.tiff scrot -o scrot.tiff
 row "ImageMagick convert BMP->TIFF" im.tiff /usr/bin/convert "$bmp" im.tiff
