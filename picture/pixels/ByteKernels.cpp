@@ -154,14 +154,19 @@ void addChannelSums(const std::uint8_t* bytes, std::size_t count, std::uint64_t 
     // can overflow (256 groups x 255 < 65536).
     const __m128i zero = _mm_setzero_si128();
     while (i + 48 <= count) {
-        __m128i lanes[6] = {zero, zero, zero, zero, zero, zero};
+        __m128i a = zero, b = zero, c = zero, d = zero, e = zero, f = zero;
         for (int group = 0; group < 256 && i + 48 <= count; ++group, i += 48) {
-            for (int k = 0; k < 3; ++k) {
-                const __m128i v = load(bytes + i + 16 * k);
-                lanes[2 * k] = _mm_add_epi16(lanes[2 * k], _mm_unpacklo_epi8(v, zero));
-                lanes[2 * k + 1] = _mm_add_epi16(lanes[2 * k + 1], _mm_unpackhi_epi8(v, zero));
-            }
+            const __m128i v0 = load(bytes + i);
+            const __m128i v1 = load(bytes + i + 16);
+            const __m128i v2 = load(bytes + i + 32);
+            a = _mm_add_epi16(a, _mm_unpacklo_epi8(v0, zero));
+            b = _mm_add_epi16(b, _mm_unpackhi_epi8(v0, zero));
+            c = _mm_add_epi16(c, _mm_unpacklo_epi8(v1, zero));
+            d = _mm_add_epi16(d, _mm_unpackhi_epi8(v1, zero));
+            e = _mm_add_epi16(e, _mm_unpacklo_epi8(v2, zero));
+            f = _mm_add_epi16(f, _mm_unpackhi_epi8(v2, zero));
         }
+        const __m128i lanes[6] = {a, b, c, d, e, f};
         for (int half = 0; half < 6; ++half) {
             alignas(16) std::uint16_t lane[8];
             _mm_store_si128(reinterpret_cast<__m128i*>(lane), lanes[half]);

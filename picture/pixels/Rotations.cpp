@@ -56,23 +56,26 @@ BmpImage quarterTurn(std::span<const std::uint8_t> source, int width, int height
     BmpImage out = makeBmpImage(std::uint32_t(h), std::uint32_t(w));
     std::uint8_t* target = out.data() + kBmpHeaderSize;
     const std::size_t targetStride = bmpRowStride(h);
-    for (std::size_t row0 = 0; row0 < w; row0 += kTile) {
-        const std::size_t row1 = std::min(row0 + kTile, w);
-        for (std::size_t col0 = 0; col0 < h; col0 += kTile) {
-            const std::size_t col1 = std::min(col0 + kTile, h);
-            for (std::size_t r = row0; r < row1; ++r) {
-                std::uint8_t* to = target + r * targetStride;
-                if (turn == Turn::Left) {
-                    // target (r, c) <- source stored row h-1-c, column r
-                    const std::uint8_t* from = rows.pixels + 3 * r;
-                    for (std::size_t c = col0; c < col1; ++c)
-                        copyPixel(to + 3 * c, from + (h - 1 - c) * rows.stride);
-                } else {
-                    // target (r, c) <- source stored row c, column w-1-r
-                    const std::uint8_t* from = rows.pixels + 3 * (w - 1 - r);
-                    for (std::size_t c = col0; c < col1; ++c)
-                        copyPixel(to + 3 * c, from + c * rows.stride);
-                }
+    // Tiles of kTile x kTile source pixels, turned through a small buffer so that both the source
+    // and the result are read and written along their rows.
+    std::uint8_t tile[kTile][3 * kTile];
+    for (std::size_t row0 = 0; row0 < h; row0 += kTile) {
+        const std::size_t rowCount = std::min(kTile, h - row0);
+        for (std::size_t col0 = 0; col0 < w; col0 += kTile) {
+            const std::size_t colCount = std::min(kTile, w - col0);
+            // tile[c][i]: source column col0 + c, in the order of the target row's columns.
+            for (std::size_t r = 0; r < rowCount; ++r) {
+                const std::uint8_t* from = rows.pixels + (row0 + r) * rows.stride + 3 * col0;
+                const std::size_t i = turn == Turn::Left ? rowCount - 1 - r : r;
+                for (std::size_t c = 0; c < colCount; ++c)
+                    copyPixel(&tile[c][3 * i], from + 3 * c);
+            }
+            for (std::size_t c = 0; c < colCount; ++c) {
+                // Left: source (r, c) lands in target row c at column h-1-r.
+                // Right: source (r, c) lands in target row w-1-c at column r.
+                const std::size_t targetRow = turn == Turn::Left ? col0 + c : w - 1 - (col0 + c);
+                const std::size_t targetCol = turn == Turn::Left ? h - row0 - rowCount : row0;
+                std::memcpy(target + targetRow * targetStride + 3 * targetCol, tile[c], 3 * rowCount);
             }
         }
     }
