@@ -1,0 +1,48 @@
+#include "recording/format/Compression.h"
+
+#include "recording/format/RecordingFileLayout.h"
+
+#include <zstd.h>
+
+namespace vornakel::recording {
+
+namespace {
+
+// Fast level: a flush of a full FrameBuffer stalls the frame loop while it runs.
+constexpr int kCompressionLevel = 1;
+
+} // namespace
+
+std::vector<std::uint8_t> compressBytes(std::span<const std::uint8_t> bytes)
+{
+    std::vector<std::uint8_t> out(ZSTD_compressBound(bytes.size()));
+    const std::size_t written = ZSTD_compress(out.data(), out.size(), bytes.data(), bytes.size(), kCompressionLevel);
+    if (ZSTD_isError(written))
+        throw std::runtime_error(std::string("compression failed: ") + ZSTD_getErrorName(written));
+    out.resize(written);
+    return out;
+}
+
+std::size_t compressedBlockSize(std::span<const std::uint8_t> bytes)
+{
+    const std::size_t size = ZSTD_findFrameCompressedSize(bytes.data(), bytes.size());
+    return ZSTD_isError(size) ? 0 : size;
+}
+
+std::vector<std::uint8_t> decompressBlock(std::span<const std::uint8_t> block, std::size_t maxSize)
+{
+    if (compressedBlockSize(block) != block.size())
+        throw RecordingFormatError("damaged compressed block");
+    const unsigned long long size = ZSTD_getFrameContentSize(block.data(), block.size());
+    if (size == ZSTD_CONTENTSIZE_ERROR || size == ZSTD_CONTENTSIZE_UNKNOWN)
+        throw RecordingFormatError("compressed block without a valid size");
+    if (size > maxSize)
+        throw RecordingFormatError("compressed block larger than allowed");
+    std::vector<std::uint8_t> out(static_cast<std::size_t>(size));
+    const std::size_t got = ZSTD_decompress(out.data(), out.size(), block.data(), block.size());
+    if (ZSTD_isError(got) || got != out.size())
+        throw RecordingFormatError("damaged compressed block");
+    return out;
+}
+
+} // namespace vornakel::recording
