@@ -4,6 +4,9 @@
 
 #include <zstd.h>
 
+#include <memory>
+#include <new>
+
 namespace vornakel::recording {
 
 namespace {
@@ -15,8 +18,14 @@ constexpr int kCompressionLevel = 1;
 
 std::vector<std::uint8_t> compressBytes(std::span<const std::uint8_t> bytes)
 {
+    const std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> context(ZSTD_createCCtx(), &ZSTD_freeCCtx);
+    if (!context)
+        throw std::bad_alloc();
+    ZSTD_CCtx_setParameter(context.get(), ZSTD_c_compressionLevel, kCompressionLevel);
+    // A checksum lets the player tell a damaged file from a valid one.
+    ZSTD_CCtx_setParameter(context.get(), ZSTD_c_checksumFlag, 1);
     std::vector<std::uint8_t> out(ZSTD_compressBound(bytes.size()));
-    const std::size_t written = ZSTD_compress(out.data(), out.size(), bytes.data(), bytes.size(), kCompressionLevel);
+    const std::size_t written = ZSTD_compress2(context.get(), out.data(), out.size(), bytes.data(), bytes.size());
     if (ZSTD_isError(written))
         throw std::runtime_error(std::string("compression failed: ") + ZSTD_getErrorName(written));
     out.resize(written);
