@@ -119,8 +119,10 @@ protected:
     {
         dir_ = std::filesystem::temp_directory_path() / ("player-test-" + std::to_string(::getpid()));
         std::filesystem::create_directories(dir_);
-        startXvfb();
+        startXvfb(screenGeometry());
     }
+
+    virtual std::string screenGeometry() const { return "1920x1080x24"; }
 
     void TearDown() override
     {
@@ -131,13 +133,13 @@ protected:
     }
 
     // -displayfd lets the server pick a free display number, so parallel tests never collide.
-    void startXvfb()
+    void startXvfb(const std::string& geometry)
     {
         int fds[2];
         ASSERT_EQ(::pipe2(fds, 0), 0);
         ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
         xvfb_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "1920x1080x24",
+            std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", geometry,
                                      "-nolisten", "tcp", "-noreset"},
             std::vector<std::string>{}, (dir_ / "xvfb.log").string());
         ::close(fds[1]);
@@ -191,20 +193,23 @@ protected:
         return ppm ? parsePpm(*ppm) : std::nullopt;
     }
 
-    // The window shows the picture, the pointer drawn at its position (outside the arrow's box,
-    // every pixel must be the picture's).
+    // The window shows the picture, scaled to the window, with the pointer drawn at its position:
+    // outside the arrow's box every pixel is the picture's nearest one.
     static bool shows(const Screen& screen, const BmpImage& picture, CursorPosition cursor)
     {
+        const int tipX = cursor.x * screen.width / int(kWidth), tipY = cursor.y * screen.height / int(kHeight);
         for (int y = 0; y < screen.height; ++y)
             for (int x = 0; x < screen.width; ++x) {
-                if (x >= cursor.x && x < cursor.x + kArrowWidth && y >= cursor.y && y < cursor.y + kArrowHeight)
+                if (x >= tipX && x < tipX + kArrowWidth && y >= tipY && y < tipY + kArrowHeight)
                     continue;
-                const std::uint8_t* p = picture.data() + 54 + std::size_t(kHeight - 1 - y) * bmpRowStride(kWidth) + 3 * std::size_t(x);
+                const std::size_t sx = std::size_t(x) * kWidth / std::size_t(screen.width);
+                const std::size_t sy = std::size_t(y) * kHeight / std::size_t(screen.height);
+                const std::uint8_t* p = picture.data() + 54 + (kHeight - 1 - sy) * bmpRowStride(kWidth) + 3 * sx;
                 if (screen.at(x, y) != Rgb{p[2], p[1], p[0]})
                     return false;
             }
         // The arrow: a black tip and white inside.
-        return screen.at(cursor.x, cursor.y) == Rgb{0, 0, 0} && screen.at(cursor.x + 1, cursor.y + 3) == Rgb{255, 255, 255};
+        return screen.at(tipX, tipY) == Rgb{0, 0, 0} && screen.at(tipX + 1, tipY + 3) == Rgb{255, 255, 255};
     }
 
     bool waitUntilShown(const std::array<int, 4>& g, const Step& step)
@@ -305,4 +310,25 @@ TEST_F(PlayerTest, DamagedRecordingEndsWithAnErrorNotACrash)
         EXPECT_NE(WEXITSTATUS(*status), 0);
         EXPECT_NE(playerLog().find("cannot play this recording"), std::string::npos) << playerLog();
     }
+}
+
+class SmallScreenPlayerTest : public PlayerTest {
+protected:
+    std::string screenGeometry() const override { return "48x36x24"; }
+};
+
+TEST_F(SmallScreenPlayerTest, ScalesThePicturesDownToTheScreen)
+{
+    const std::vector<Step> steps = {
+        {quarters(kRed, kBlue, kGreen, kWhite), {40, 4}, 300},
+        {quarters(kRed, kBlue, kGreen, kWhite), {41, 4}, 8000},
+    };
+    const auto path = dir_ / "scaled.exe";
+    writeRecording(path, steps);
+    startPlayer(path);
+    const auto window = findWindow("scaled.exe");
+    ASSERT_TRUE(window) << playerLog();
+    EXPECT_EQ((*window)[2], 48);
+    EXPECT_EQ((*window)[3], 36);
+    EXPECT_TRUE(waitUntilShown(*window, steps[0]));
 }
