@@ -2,6 +2,7 @@
 
 #include "app/MainCreation.h"
 #include "app/MainWindow.h"
+#include "picture/PictureGlobals.h"
 
 #include <QApplication>
 
@@ -24,6 +25,7 @@ void InitGlobals()
 
 void FreeGlobals()
 {
+    FreePictureGlobals();
 }
 
 int RunStartupRoutine() { return 0; }
