@@ -2,6 +2,7 @@
 
 #include "app/MainCreation.h"
 #include "app/MainWindow.h"
+#include "app/OptionsWindow.h"
 
 #include <QApplication>
 
@@ -24,6 +25,7 @@ void InitGlobals()
 
 void FreeGlobals()
 {
+    freeOptionsGlobals();
 }
 
 int RunStartupRoutine() { return 0; }
