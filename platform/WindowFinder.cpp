@@ -1,5 +1,7 @@
 #include "platform/WindowFinder.h"
 
+#include "platform/X11Text.h"
+
 #include <QGuiApplication>
 #include <QWidget>
 
@@ -40,6 +42,7 @@ public:
         netWmName_ = internAtom(connection, "_NET_WM_NAME");
         utf8String_ = internAtom(connection, "UTF8_STRING");
         clientList_ = internAtom(connection, "_NET_CLIENT_LIST");
+        compoundText_ = internAtom(connection, "COMPOUND_TEXT");
     }
 
     std::uint32_t inClientList(xcb_window_t root)
@@ -86,25 +89,40 @@ private:
         }
         std::uint32_t found = 0;
         for (std::size_t i = 0; i < windows.size(); ++i) {
-            const auto windowClass = propertyText(classes[i]);
-            const auto netName = propertyText(netNames[i]);
-            const auto name = propertyText(names[i]);
-            if (found || !windowClass || !classMatches(*windowClass))
+            const auto windowClass = propertyBytes(classes[i]);
+            const auto netName = propertyBytes(netNames[i]);
+            const auto name = propertyBytes(names[i]);
+            if (found || !windowClass || !classMatches(windowClass->bytes))
                 continue;
-            const auto& title = (netWmName_ != XCB_ATOM_NONE && netName) ? netName : name;
+            const auto title = netName ? std::optional(netName->bytes) : name ? titleText(*name) : std::nullopt;
             if (title && *title == title_)
                 found = windows[i];
         }
         return found;
     }
 
-    std::optional<std::string> propertyText(xcb_get_property_cookie_t cookie)
+    struct Property {
+        xcb_atom_t type;
+        std::string bytes;
+    };
+
+    std::optional<Property> propertyBytes(xcb_get_property_cookie_t cookie)
     {
         auto reply = own(xcb_get_property_reply(connection_, cookie, nullptr));
         if (!reply || reply->type == XCB_ATOM_NONE || reply->format != 8)
             return std::nullopt;
         const auto* bytes = static_cast<const char*>(xcb_get_property_value(reply.get()));
-        return std::string(bytes, std::size_t(xcb_get_property_value_length(reply.get())));
+        return Property{reply->type, std::string(bytes, std::size_t(xcb_get_property_value_length(reply.get())))};
+    }
+
+    // WM_NAME as UTF-8: STRING is Latin-1, COMPOUND_TEXT is decoded, UTF8_STRING is taken as it is.
+    std::optional<std::string> titleText(const Property& name) const
+    {
+        if (name.type == utf8String_)
+            return name.bytes;
+        if (name.type == compoundText_ || name.type == XCB_ATOM_STRING)
+            return utf8FromCompoundText(name.bytes);
+        return std::nullopt;
     }
 
     // WM_CLASS holds "instance\0class\0".
@@ -124,6 +142,7 @@ private:
     xcb_atom_t netWmName_ = XCB_ATOM_NONE;
     xcb_atom_t utf8String_ = XCB_ATOM_NONE;
     xcb_atom_t clientList_ = XCB_ATOM_NONE;
+    xcb_atom_t compoundText_ = XCB_ATOM_NONE;
 };
 
 } // namespace
