@@ -2,6 +2,7 @@
 
 #include "app/MainCreation.h"
 #include "app/MainWindow.h"
+#include "app/OptionsWindow.h"
 #include "picture/PictureGlobals.h"
 
 #include <QApplication>
@@ -25,6 +26,7 @@ void InitGlobals()
 
 void FreeGlobals()
 {
+    freeOptionsGlobals();
     FreePictureGlobals();
 }
 
