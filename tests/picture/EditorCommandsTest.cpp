@@ -213,3 +213,14 @@ TEST_F(EditorFixture, TheArrowOfButtonElevenOpensChannelMenuAfterTheTest)
     EXPECT_FALSE(window->channelMenu()->isVisible());
     EXPECT_EQ(ScriptedResponder::shownMessages().size(), 1u);
 }
+
+TEST_F(OpenFixture, SaveAsWritesTheEditedPictureThroughThePictureSaveDialog)
+{
+    open(33, 17);
+    click(Window::kNegativeButton);
+    const std::string path = (folder / "edited.bmp").string();
+    ScriptedResponder::answerNextFileDialog(QString::fromStdString(path));
+    click(Window::kSaveAsButton);
+    EXPECT_EQ(ScriptedResponder::shownFileDialogs().back().title, QStringLiteral("保存抓屏图片"));
+    EXPECT_EQ(readWholeFile(path), shown());
+}
