@@ -105,8 +105,9 @@ TEST_F(EditorFixture, ChannelPagesClampTheirChannelEvenAtTheStart)
         window->channelMenu()->actions()[c.item]->trigger();
         const BmpImage expected = pixels::ApplyChannelShift(original, 61, 40, c.position - 100, c.offset);
         EXPECT_EQ(shown(), expected);
-        if (c.position == 100)
+        if (c.position == 100) {
             EXPECT_NE(expected, original) << "the fixture holds no 0 or 255 in that channel";
+        }
         expectUndoReady(*this);
     }
 }
@@ -172,8 +173,9 @@ TEST_F(EditorFixture, OkOnTheFlipPageMirrorsByTheFlags)
         });
         QImage expected = Picture::load(original).image().mirrored(c.horizontal, c.vertical);
         EXPECT_EQ(editorCanvas().composedImage(), expected);
-        if (c.horizontal && c.vertical)
+        if (c.horizontal && c.vertical) {
             EXPECT_EQ(shown(), pixels::RotatePicture180(original, 45, 31));
+        }
         EXPECT_EQ(LastChangeResized, 0);
         expectUndoReady(*this);
     }

@@ -178,7 +178,7 @@ TEST_F(ResizeFixture, BadSizesAreRefusedAndThePictureStays)
 TEST_F(ResizeFixture, ZeroOrBadRatiosDivideNothing)
 {
     openDialog(800, 600);
-    for (const QString ratio : {QStringLiteral("0"), QStringLiteral("-2"), QStringLiteral("x")}) {
+    for (const QString& ratio : {QStringLiteral("0"), QStringLiteral("-2"), QStringLiteral("x")}) {
         SCOPED_TRACE(ratio.toStdString());
         dialog->ratioBox()->clear();
         type(dialog->ratioBox(), ratio);
