@@ -1,5 +1,6 @@
 #include "app/MainCreation.h"
 
+#include "app/Hotkeys.h"
 #include "app/MainWindow.h"
 #include "platform/Canvas.h"
 #include "platform/Dialogs.h"
@@ -60,6 +61,8 @@ void runOnMainCreated(int depth)
     // 7. MainCanvas holds no picture.
     moveControl(*window->mainCanvas(), {}, {}, 2, 2);
     // 8-9. Global hot keys and their hook.
+    registerMainHotkeys(*window);
+    hookHotkeyMessage(*window);
     // 10. Update notice.
 }
 

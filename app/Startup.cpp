@@ -1,7 +1,10 @@
 #include "app/Startup.h"
 
+#include "app/Hotkeys.h"
+#include "app/MainCommands.h"
 #include "app/MainCreation.h"
 #include "app/MainWindow.h"
+#include "app/RegionCapture.h"
 
 #include <QApplication>
 
@@ -14,6 +17,8 @@ namespace {
 // Steps 1 and 2 of both exits.
 void releaseSystemWideResources()
 {
+    destroyRegionOverlay();
+    unregisterMainHotkeys();
 }
 
 } // namespace
@@ -40,6 +45,7 @@ int ProgramMain(QApplication& application)
         OnMainDestroying();
         QCoreApplication::quit();
     });
+    installMainCommands(*window);
     OnMainCreated();
     window->show();
     return application.exec();
