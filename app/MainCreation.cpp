@@ -2,6 +2,8 @@
 
 #include "app/Hotkeys.h"
 #include "app/MainWindow.h"
+#include "app/Skin.h"
+#include "app/UpdateNotice.h"
 #include "platform/Canvas.h"
 #include "platform/Dialogs.h"
 #include "platform/core/Files.h"
@@ -9,6 +11,7 @@
 #include "platform/core/Paths.h"
 
 #include <QLayout>
+#include <QLineEdit>
 
 #include <string>
 
@@ -31,13 +34,18 @@ int textToInt(const std::string& text)
     }
 }
 
+// Client height as the window's layout gives it now, also before the window is first shown.
+int currentClientHeight(MainWindow& window)
+{
+    if (QLayout* layout = window.layout())
+        layout->setGeometry(window.rect());
+    return window.clientArea()->height();
+}
+
 void setClientHeight(MainWindow& window, int clientHeight)
 {
-    if (window.layout())
-        window.layout()->activate();
-    window.resize(window.width(), window.height() + clientHeight - window.clientArea()->height());
-    if (window.layout())
-        window.layout()->activate();
+    window.resize(window.width(), window.height() + clientHeight - currentClientHeight(window));
+    currentClientHeight(window);
 }
 
 // Returns false when the file was found broken and the start ran again from the top.
@@ -49,6 +57,7 @@ void runOnMainCreated(int depth)
     if (!window)
         return;
     // 1. Skin.
+    ApplySkin(9);
     // 2. Client area 545 pixels high.
     setClientHeight(*window, 545);
     // 3-4. Recordings and screenshots folders.
@@ -64,6 +73,7 @@ void runOnMainCreated(int depth)
     registerMainHotkeys(*window);
     hookHotkeyMessage(*window);
     // 10. Update notice.
+    RunUpdateNotice(window->noticeVersionBox()->text().toStdString());
 }
 
 bool applyAudioFormatSettings(MainWindow& window, int depth)
