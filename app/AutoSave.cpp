@@ -5,10 +5,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Ini.h"
 #include "platform/core/Paths.h"
-#if __has_include("platform/formats/PictureConverter.h") // TEMPORARY until the converter lands
 #include "platform/formats/PictureConverter.h"
-#define HAVE_CONVERTER 1
-#endif
 
 #include <QString>
 
@@ -24,11 +21,7 @@ void saveAsJpeg(const BmpImage& picture, const std::string& target)
 {
     const std::string source = temporaryBmpPath();
     writeWholeFile(source, picture);
-#ifdef HAVE_CONVERTER
     convertBmpFile(source, target, PictureFormat::Jpeg, 75);
-#else
-    (void)target;
-#endif
 }
 
 } // namespace
