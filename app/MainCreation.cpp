@@ -39,7 +39,10 @@ int currentClientHeight(MainWindow& window)
 {
     if (QLayout* layout = window.layout())
         layout->setGeometry(window.rect());
-    return window.clientArea()->height();
+    // Before the window is shown the layout may leave the menu bar out of its sums (it does on
+    // X11), so the bar's own height is taken off by hand: nothing else lies outside the client area.
+    const QWidget* menu = window.menuWidget();
+    return window.height() - (menu && menu->isVisibleTo(&window) ? menu->sizeHint().height() : 0);
 }
 
 void setClientHeight(MainWindow& window, int clientHeight)
