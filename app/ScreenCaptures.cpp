@@ -23,6 +23,17 @@ void resetScrollPositions(MainWindow& window)
 
 } // namespace
 
+void copyFullScreenIntoMainCanvas(MainWindow& window)
+{
+    resetScrollPositions(window);
+    RegionOverlay& overlay = loadRegionOverlay(&window);
+    Canvas& canvas = *window.mainCanvas();
+    moveControl(canvas, 0, 0, uiScreenCapture().width(), uiScreenCapture().height());
+    copyCanvasRect(overlay.overlayCanvas(), 0, 0, {}, {}, canvas);
+    destroyRegionOverlay();
+    window.SetMainScrollRanges();
+}
+
 void CaptureFullScreen()
 {
     MainWindow* window = mainWindow();
@@ -31,13 +42,7 @@ void CaptureFullScreen()
     window->hide();
     // Also gives the window manager and the windows below time to take MainWindow off the screen.
     delayMilliseconds(kSettleMilliseconds);
-    resetScrollPositions(*window);
-    RegionOverlay& overlay = loadRegionOverlay(window);
-    Canvas& canvas = *window->mainCanvas();
-    moveControl(canvas, 0, 0, uiScreenCapture().width(), uiScreenCapture().height());
-    copyCanvasRect(overlay.overlayCanvas(), 0, 0, {}, {}, canvas);
-    destroyRegionOverlay();
-    window->SetMainScrollRanges();
+    copyFullScreenIntoMainCanvas(*window);
     processPendingEvents();
     window->show();
     AutoSaveCapture();
