@@ -1,8 +1,11 @@
 #include "app/Startup.h"
 
+#include "app/Hotkeys.h"
+#include "app/MainCommands.h"
 #include "app/MainCreation.h"
 #include "app/MainWindow.h"
 #include "app/OptionsWindow.h"
+#include "app/RegionCapture.h"
 #include "picture/PictureGlobals.h"
 
 #include <QApplication>
@@ -16,6 +19,8 @@ namespace {
 // Steps 1 and 2 of both exits.
 void releaseSystemWideResources()
 {
+    destroyRegionOverlay();
+    unregisterMainHotkeys();
 }
 
 } // namespace
@@ -44,6 +49,7 @@ int ProgramMain(QApplication& application)
         OnMainDestroying();
         QCoreApplication::quit();
     });
+    installMainCommands(*window);
     OnMainCreated();
     window->show();
     return application.exec();

@@ -132,8 +132,8 @@ void Canvas::resizeEvent(QResizeEvent*) { fitDrawingToSize(); }
 
 void Canvas::fitDrawingToSize()
 {
-    // The drawing surface takes the new size; what was drawn stays at the top-left. A hidden canvas
-    // gets its resize event only when shown, so every drawing also calls this first.
+    // The drawing surface takes the new size at once, also while the canvas is hidden (Qt sends
+    // hidden widgets their resize events only when they are shown); what was drawn stays.
     const int w = std::max(width(), 1), h = std::max(height(), 1);
     if (drawing_.width() == w && drawing_.height() == h)
         return;

@@ -177,3 +177,17 @@ TEST(Picture, LoadsBmpJpegAndGifBytesAndRejectsOthers)
         EXPECT_EQ(picture.height(), 3);
     }
 }
+
+TEST(Canvas, AHiddenCanvasDrawsAtItsNewSizeAtOnce)
+{
+    // Qt delivers resize events to hidden widgets only when they are shown.
+    QWidget hiddenParent;
+    auto* canvas = new Canvas(&hiddenParent);
+    canvas->resize(2, 2);
+    hiddenParent.show();
+    hiddenParent.hide();
+    moveControl(*canvas, 0, 0, 30, 20);
+    const BmpImage source = patternPicture(30, 20);
+    canvas->drawPicture(Picture::load(source), 0, 0);
+    EXPECT_EQ(canvas->picture(), source);
+}
