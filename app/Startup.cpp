@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "app/OptionsWindow.h"
 #include "app/RegionCapture.h"
+#include "app/SubsystemCommands.h"
 #include "picture/PictureGlobals.h"
 
 #include <QApplication>
@@ -49,6 +50,7 @@ int ProgramMain(QApplication& application)
         OnMainDestroying();
         QCoreApplication::quit();
     });
+    connectSubsystemCommands();
     installMainCommands(*window);
     OnMainCreated();
     window->show();
