@@ -14,25 +14,13 @@ namespace vornakel {
 
 namespace {
 
-struct FreeDeleter {
-    void operator()(void* p) const { std::free(p); }
-};
-template <typename T> using Reply = std::unique_ptr<T, FreeDeleter>;
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
-{
-    Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, std::uint16_t(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
-
 // The 32-bit items of a property, or nothing when it is missing or the window is gone.
 std::optional<std::vector<std::uint32_t>> cardinals(xcb_connection_t* connection, xcb_window_t window,
                                                     xcb_atom_t property, xcb_atom_t type)
 {
     if (property == XCB_ATOM_NONE)
         return std::nullopt;
-    Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+    XcbReply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
         connection, xcb_get_property(connection, 0, window, property, type, 0, 16), nullptr));
     if (!reply || reply->format != 32 || reply->type != type)
         return std::nullopt;
@@ -43,9 +31,9 @@ std::optional<std::vector<std::uint32_t>> cardinals(xcb_connection_t* connection
 WindowRect frameRect(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window)
 {
     // A window that is gone answers with BadWindow: no reply, no rectangle.
-    Reply<xcb_get_geometry_reply_t> geometry(
+    XcbReply<xcb_get_geometry_reply_t> geometry(
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr));
-    Reply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
+    XcbReply<xcb_translate_coordinates_reply_t> origin(xcb_translate_coordinates_reply(
         connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr));
     if (!geometry || !origin)
         return {};
@@ -73,7 +61,7 @@ WindowRect foregroundWindowRect(const char* displayName)
     const XcbDisplay display = connectToDisplay(displayName);
     if (!display.connection)
         return {};
-    std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> guard(display.connection, xcb_disconnect);
+    const XcbConnectionOwner guard(display.connection);
     xcb_connection_t* connection = display.connection;
     const xcb_window_t root = display.screen->root;
     const auto active = cardinals(connection, root, internAtom(connection, "_NET_ACTIVE_WINDOW"), XCB_ATOM_WINDOW);

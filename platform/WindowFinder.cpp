@@ -1,6 +1,7 @@
 #include "platform/WindowFinder.h"
 
 #include "platform/X11Text.h"
+#include "platform/XcbDisplay.h"
 
 #include <QGuiApplication>
 #include <QWidget>
@@ -18,21 +19,7 @@ namespace vornakel {
 
 namespace {
 
-template <typename T>
-using XcbReply = std::unique_ptr<T, decltype(&std::free)>;
-
-template <typename T>
-XcbReply<T> own(T* reply)
-{
-    return XcbReply<T>(reply, &std::free);
-}
-
-xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
-{
-    auto reply = own(xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 1, std::uint16_t(std::strlen(name)), name), nullptr));
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
+template <typename T> XcbReply<T> own(T* reply) { return XcbReply<T>(reply); }
 
 class Search {
 public:
@@ -149,17 +136,11 @@ private:
 
 std::uint32_t findWindow(const std::string& windowClass, const std::string& title)
 {
-    int screenNumber = 0;
-    std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> connection(xcb_connect(nullptr, &screenNumber),
-                                                                            &xcb_disconnect);
-    if (!connection || xcb_connection_has_error(connection.get()))
+    const XcbDisplay display = connectToDisplay(nullptr);
+    if (!display.connection)
         return 0;
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection.get()));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    if (!screens.rem)
-        return 0;
-    const xcb_window_t root = screens.data->root;
+    const XcbConnectionOwner connection(display.connection);
+    const xcb_window_t root = display.screen->root;
     Search search(connection.get(), windowClass, title);
     if (const auto found = search.inClientList(root))
         return found;

@@ -1,5 +1,8 @@
 #include "platform/XcbDisplay.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace vornakel {
 
 XcbDisplay connectToDisplay(const char* displayName)
@@ -18,6 +21,13 @@ XcbDisplay connectToDisplay(const char* displayName)
         return {};
     }
     return {connection, it.data};
+}
+
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)
+{
+    XcbReply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, std::uint16_t(std::strlen(name)), name), nullptr));
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
 } // namespace vornakel

@@ -7,6 +7,7 @@
 #include "platform/ScriptedResponder.h"
 #include "platform/core/Paths.h"
 #include "tests/support/TemporaryFolder.h"
+#include "tests/support/PatternPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,18 +16,6 @@
 #include <random>
 
 namespace vornakel::testkit {
-
-// A w x h picture whose bytes all differ from their neighbours.
-inline BmpImage patternPicture(std::uint32_t w, std::uint32_t h, std::uint32_t seed = 7)
-{
-    BmpImage bmp = makeBmpImage(w, h);
-    std::mt19937 random(seed);
-    const std::size_t stride = bmpRowStride(w);
-    for (std::uint32_t y = 0; y < h; ++y)
-        for (std::uint32_t x = 0; x < w * 3; ++x)
-            bmp[kBmpHeaderSize + y * stride + x] = std::uint8_t(random());
-    return bmp;
-}
 
 struct AppFixture : ::testing::Test {
     TemporaryFolder program{"app-program"};
