@@ -3,11 +3,7 @@
 #include <cmath>
 
 #include "picture/pixels/ChannelRanking.h"
-
-#if defined(__x86_64__) || defined(__i386__)
-#include <immintrin.h>
-#define VORNAKEL_PIXELS_AVX2 1
-#endif
+#include "picture/pixels/CpuFeatures.h"
 
 namespace vornakel::pixels::detail {
 
@@ -53,7 +49,7 @@ void saturatePixel(std::uint8_t* pixel, const SaturationTables& tables)
 
 #if VORNAKEL_PIXELS_AVX2
 
-#define AVX2_FN __attribute__((target("avx2")))
+#define AVX2_FN VORNAKEL_AVX2_FN
 
 // Byte shuffles between 16 interleaved pixels (three 16-byte vectors) and three channel planes.
 struct Shuffles {
@@ -178,12 +174,6 @@ AVX2_FN std::size_t saturateAvx2(std::uint8_t* bytes, std::size_t count, int amo
         }
     }
     return i;
-}
-
-bool haveAvx2()
-{
-    static const bool have = __builtin_cpu_supports("avx2");
-    return have;
 }
 
 #endif
