@@ -9,11 +9,18 @@
 
 namespace vornakel::pixels::detail {
 
+// Cleared by the tests to check the baseline paths on a machine that has AVX2.
+inline bool& avx2Allowed()
+{
+    static bool allowed = true;
+    return allowed;
+}
+
 inline bool haveAvx2()
 {
 #if defined(VORNAKEL_PIXELS_AVX2)
     static const bool have = __builtin_cpu_supports("avx2");
-    return have;
+    return have && avx2Allowed();
 #else
     return false;
 #endif
