@@ -2,6 +2,9 @@
 
 #include <cstdlib>
 
+#include "picture/pixels/Avx2Steps.h"
+#include "picture/pixels/CpuFeatures.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -95,6 +98,63 @@ __m128i contrastDown(__m128i v, __m128i mean, __m128i a16)
 
 #endif
 
+#if defined(VORNAKEL_PIXELS_AVX2)
+
+// The contrast rule 32 bytes at a time; returns how many bytes it changed.
+VORNAKEL_AVX2_FN std::size_t contrastAvx2(std::uint8_t* bytes, std::size_t count, int amount, int mean)
+{
+    const __m256i meanBytes = _mm256_set1_epi8(char(std::uint8_t(mean)));
+    std::size_t i = 0;
+    if (amount > 0) {
+        const __m256i step = _mm256_set1_epi8(char(amount));
+        const __m256i low = _mm256_set1_epi8(1);
+        const __m256i high = _mm256_set1_epi8(char(254));
+        for (; i + 32 <= count; i += 32) {
+            const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i));
+            const __m256i atOrAbove = _mm256_cmpeq_epi8(_mm256_max_epu8(v, meanBytes), v);
+            const __m256i moved = avx2::select(atOrAbove, _mm256_adds_epu8(v, step), _mm256_subs_epu8(v, step));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(bytes + i), _mm256_max_epu8(_mm256_min_epu8(moved, high), low));
+        }
+    } else {
+        const __m256i a16 = _mm256_set1_epi16(short(-amount));
+        for (; i + 32 <= count; i += 32) {
+            __m256i* p = reinterpret_cast<__m256i*>(bytes + i);
+            _mm256_storeu_si256(p, avx2::pullToward(_mm256_loadu_si256(p), meanBytes, a16));
+        }
+    }
+    return i;
+}
+
+// Channel sums of whole 96-byte groups, 16-bit lanes emptied before they can overflow; returns
+// how many bytes it added.
+VORNAKEL_AVX2_FN std::size_t addChannelSumsAvx2(const std::uint8_t* bytes, std::size_t count, std::uint64_t sums[3])
+{
+    const __m256i zero = _mm256_setzero_si256();
+    std::size_t i = 0;
+    while (i + 96 <= count) {
+        __m256i lanes[6] = {zero, zero, zero, zero, zero, zero}; // [2k]: low halves of vector k
+        for (int group = 0; group < 256 && i + 96 <= count; ++group, i += 96) {
+            for (int k = 0; k < 3; ++k) {
+                const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes + i + 32 * k));
+                lanes[2 * k] = _mm256_add_epi16(lanes[2 * k], _mm256_unpacklo_epi8(v, zero));
+                lanes[2 * k + 1] = _mm256_add_epi16(lanes[2 * k + 1], _mm256_unpackhi_epi8(v, zero));
+            }
+        }
+        for (int n = 0; n < 6; ++n) {
+            alignas(32) std::uint16_t lane[16];
+            _mm256_store_si256(reinterpret_cast<__m256i*>(lane), lanes[n]);
+            for (int e = 0; e < 16; ++e) {
+                // Element e of an unpacked half holds byte 16 x (e / 8) + 8 x (n % 2) + e % 8.
+                const int at = 32 * (n / 2) + 16 * (e / 8) + 8 * (n % 2) + e % 8;
+                sums[at % 3] += lane[e];
+            }
+        }
+    }
+    return i;
+}
+
+#endif
+
 } // namespace
 
 void shiftAllBytes(std::uint8_t* bytes, std::size_t count, int amount, const ByteTable& table)
@@ -128,6 +188,10 @@ void contrastBytes(std::uint8_t* bytes, std::size_t count, int amount, int mean,
                    const ByteTable& table)
 {
     std::size_t i = 0;
+#if defined(VORNAKEL_PIXELS_AVX2)
+    if (haveAvx2() && amount != 0)
+        i = contrastAvx2(bytes, count, amount, mean);
+#endif
 #if defined(__SSE2__)
     const __m128i meanBytes = bytes16(mean);
     if (amount > 0) {
@@ -149,6 +213,10 @@ void contrastBytes(std::uint8_t* bytes, std::size_t count, int amount, int mean,
 void addChannelSums(const std::uint8_t* bytes, std::size_t count, std::uint64_t sums[3])
 {
     std::size_t i = 0;
+#if defined(VORNAKEL_PIXELS_AVX2)
+    if (haveAvx2())
+        i = addChannelSumsAvx2(bytes, count, sums);
+#endif
 #if defined(__SSE2__)
     // 16-bit lanes, six per 48-byte group, each always the same channel; emptied before they
     // can overflow (256 groups x 255 < 65536).

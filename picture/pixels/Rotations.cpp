@@ -2,14 +2,20 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
+
+#include "picture/pixels/PixelTranspose.h"
 
 namespace vornakel::pixels {
 
 namespace {
 
-// Edge of the square tiles that the quarter turns walk: small enough that a tile's source and
-// target rows stay in the first-level cache.
-constexpr std::size_t kTile = 32;
+// Result rows that a quarter turn builds at a time: a band of them (about 0.8 MB for a 2160-pixel
+// high source) stays in the second-level cache while the source is read once down its rows.
+constexpr std::size_t kBandRows = 128;
+// How many groups of 8 source rows ahead the source is fetched; rows far apart defeat the
+// hardware prefetchers.
+constexpr std::size_t kPrefetchGroups = 2;
 
 // How the source rows are laid out: stride S = image-size field / height. A field that cannot hold
 // the rows, or that claims more bytes than there are, falls back to the standard stride.
@@ -45,6 +51,57 @@ void copyPixel(std::uint8_t* to, const std::uint8_t* from) { std::memcpy(to, fro
 
 enum class Turn { Left, Right };
 
+// Result rows [first, first + count) of a quarter turn, written into band (rows targetStride
+// apart; the padding is left as it is). Left: source (r, c) lands in result row c at column h-1-r.
+// Right: source (r, c) lands in result row w-1-c at column r.
+void turnBand(const SourceRows& rows, std::size_t w, std::size_t h, Turn turn, std::size_t first,
+              std::size_t count, std::uint8_t* band, std::size_t targetStride)
+{
+    const auto sourceColumn = [&](std::size_t t) { return turn == Turn::Left ? t : w - 1 - t; };
+    const auto targetColumn = [&](std::size_t r) { return turn == Turn::Left ? h - 1 - r : r; };
+    const auto sourceRow = [&](std::size_t r) { return rows.pixels + r * rows.stride; };
+    const auto copyOne = [&](std::size_t t, std::size_t r) {
+        copyPixel(band + t * targetStride + 3 * targetColumn(r), sourceRow(r) + 3 * sourceColumn(first + t));
+    };
+    const std::size_t blocks = count / 8;
+    // The source bytes one group of 8 rows reads for this band.
+    const std::size_t spanBegin = 3 * std::min(sourceColumn(first), sourceColumn(first + count - 1));
+    const std::size_t spanBytes = 3 * count;
+    // Groups of 8 source rows, taken so that the result columns grow: from the top for a left
+    // turn, from the bottom for a right one. The rows left over come last either way.
+    const std::size_t groups = h / 8;
+    const auto groupRow = [&](std::size_t g) { return turn == Turn::Left ? h - 8 * (g + 1) : 8 * g; };
+    for (std::size_t g = 0; g < groups; ++g) {
+        const std::size_t r0 = groupRow(g);
+        if (g + kPrefetchGroups < groups) {
+            for (std::size_t r = groupRow(g + kPrefetchGroups), i = 0; i < 8; ++i)
+                for (std::size_t b = 0; b < spanBytes; b += 64)
+                    __builtin_prefetch(sourceRow(r + i) + spanBegin + b);
+        }
+        if (blocks > 0) {
+            const std::uint8_t* from[8];
+            if (turn == Turn::Left) {
+                for (std::size_t i = 0; i < 8; ++i)
+                    from[i] = sourceRow(r0 + 7 - i) + 3 * first;
+                detail::turnPixelBlocks(from, 24, band + 3 * (h - 8 - r0), std::ptrdiff_t(targetStride),
+                                        std::ptrdiff_t(8 * targetStride), blocks);
+            } else {
+                for (std::size_t i = 0; i < 8; ++i)
+                    from[i] = sourceRow(r0 + i) + 3 * (w - 8 - first);
+                detail::turnPixelBlocks(from, -24, band + 7 * targetStride + 3 * r0, -std::ptrdiff_t(targetStride),
+                                        std::ptrdiff_t(8 * targetStride), blocks);
+            }
+        }
+        for (std::size_t t = 8 * blocks; t < count; ++t)
+            for (std::size_t r = r0; r < r0 + 8; ++r)
+                copyOne(t, r);
+    }
+    const std::size_t rest = h - 8 * groups;
+    for (std::size_t k = 0; k < rest; ++k)
+        for (std::size_t t = 0; t < count; ++t)
+            copyOne(t, turn == Turn::Left ? rest - 1 - k : h - rest + k);
+}
+
 BmpImage quarterTurn(std::span<const std::uint8_t> source, int width, int height, Turn turn)
 {
     if (width <= 0 || height <= 0)
@@ -52,32 +109,19 @@ BmpImage quarterTurn(std::span<const std::uint8_t> source, int width, int height
     const std::size_t w = std::size_t(width);
     const std::size_t h = std::size_t(height);
     const SourceRows rows = sourceRows(source, w, h);
-    // The result is h wide and w high; its rows are 3h bytes padded to a multiple of 4.
-    BmpImage out = makeBmpImage(std::uint32_t(h), std::uint32_t(w));
-    std::uint8_t* target = out.data() + kBmpHeaderSize;
+    // The result is h wide and w high; its rows are 3h bytes padded to a multiple of 4. It is built
+    // band by band in a buffer that stays in the cache and appended, so that its bytes are written
+    // once and in order (no zero fill first, no scattered writes to memory).
     const std::size_t targetStride = bmpRowStride(h);
-    // Tiles of kTile x kTile source pixels, turned through a small buffer so that both the source
-    // and the result are read and written along their rows.
-    std::uint8_t tile[kTile][3 * kTile];
-    for (std::size_t row0 = 0; row0 < h; row0 += kTile) {
-        const std::size_t rowCount = std::min(kTile, h - row0);
-        for (std::size_t col0 = 0; col0 < w; col0 += kTile) {
-            const std::size_t colCount = std::min(kTile, w - col0);
-            // tile[c][i]: source column col0 + c, in the order of the target row's columns.
-            for (std::size_t r = 0; r < rowCount; ++r) {
-                const std::uint8_t* from = rows.pixels + (row0 + r) * rows.stride + 3 * col0;
-                const std::size_t i = turn == Turn::Left ? rowCount - 1 - r : r;
-                for (std::size_t c = 0; c < colCount; ++c)
-                    copyPixel(&tile[c][3 * i], from + 3 * c);
-            }
-            for (std::size_t c = 0; c < colCount; ++c) {
-                // Left: source (r, c) lands in target row c at column h-1-r.
-                // Right: source (r, c) lands in target row w-1-c at column r.
-                const std::size_t targetRow = turn == Turn::Left ? col0 + c : w - 1 - (col0 + c);
-                const std::size_t targetCol = turn == Turn::Left ? h - row0 - rowCount : row0;
-                std::memcpy(target + targetRow * targetStride + 3 * targetCol, tile[c], 3 * rowCount);
-            }
-        }
+    BmpImage out;
+    out.reserve(bmpFileSize(h, w));
+    out.resize(kBmpHeaderSize);
+    writeBmpHeader(out.data(), std::uint32_t(h), std::uint32_t(w));
+    std::vector<std::uint8_t> band(std::min(kBandRows, w) * targetStride, 0);
+    for (std::size_t first = 0; first < w; first += kBandRows) {
+        const std::size_t count = std::min(kBandRows, w - first);
+        turnBand(rows, w, h, turn, first, count, band.data(), targetStride);
+        out.insert(out.end(), band.begin(), band.begin() + std::ptrdiff_t(count * targetStride));
     }
     return out;
 }

@@ -3,6 +3,7 @@
 #include <random>
 
 #include "LiteralRules.h"
+#include "VectorPaths.h"
 #include "picture/pixels/ByteKernels.h"
 #include "picture/pixels/SaturationKernel.h"
 
@@ -43,15 +44,17 @@ TEST(ByteKernels, ShiftEqualsTheRuleForEveryAmountAndByte)
 TEST(ByteKernels, ContrastEqualsTheRuleForEveryAmountMeanAndByte)
 {
     const std::vector<std::uint8_t> source = everyByteRow();
-    for (int a = -100; a <= 100; ++a) {
-        for (int m = 0; m < 256; ++m) {
-            std::vector<std::uint8_t> row = source;
-            contrastBytes(row.data(), row.size(), a, m, contrastTable(a, m));
-            for (std::size_t i = 0; i < row.size(); ++i)
-                ASSERT_EQ(row[i], a == 0 ? source[i] : literal::contrastValue(source[i], m, a))
-                    << "amount " << a << " mean " << m << " byte " << int(source[i]);
+    onEveryVectorPath([&] {
+        for (int a = -100; a <= 100; ++a) {
+            for (int m = 0; m < 256; ++m) {
+                std::vector<std::uint8_t> row = source;
+                contrastBytes(row.data(), row.size(), a, m, contrastTable(a, m));
+                for (std::size_t i = 0; i < row.size(); ++i)
+                    ASSERT_EQ(row[i], a == 0 ? source[i] : literal::contrastValue(source[i], m, a))
+                        << "amount " << a << " mean " << m << " byte " << int(source[i]);
+            }
         }
-    }
+    });
 }
 
 TEST(ByteKernels, ChannelSumsCountEachChannelOnce)
@@ -59,23 +62,26 @@ TEST(ByteKernels, ChannelSumsCountEachChannelOnce)
     std::mt19937 random(11);
     std::uniform_int_distribution<int> byte(0, 255);
     // Long enough to empty the 16-bit lanes more than once, with a tail past the vector groups.
-    std::vector<std::uint8_t> row(3 * 6000 + 3 * 7);
+    std::vector<std::uint8_t> row(3 * 18000 + 3 * 7);
     std::uint64_t expected[3] = {0, 0, 0};
     for (std::size_t i = 0; i < row.size(); ++i) {
-        row[i] = std::uint8_t(i < 3 * 5000 ? 255 : byte(random));
+        row[i] = std::uint8_t(i < 3 * 16000 ? 255 : byte(random));
         expected[i % 3] += row[i];
     }
-    std::uint64_t sums[3] = {5, 0, 0};
-    addChannelSums(row.data(), row.size(), sums);
-    EXPECT_EQ(sums[0], expected[0] + 5);
-    EXPECT_EQ(sums[1], expected[1]);
-    EXPECT_EQ(sums[2], expected[2]);
+    onEveryVectorPath([&] {
+        std::uint64_t sums[3] = {5, 0, 0};
+        addChannelSums(row.data(), row.size(), sums);
+        EXPECT_EQ(sums[0], expected[0] + 5);
+        EXPECT_EQ(sums[1], expected[1]);
+        EXPECT_EQ(sums[2], expected[2]);
+    });
 }
 
 // Every colour at a few amounts, the extremes included.
 TEST(ByteKernels, SaturationEqualsTheRuleForEveryColour)
 {
     std::vector<std::uint8_t> plane(3 * 256 * 256);
+    onEveryVectorPath([&] {
     for (int a : {-100, -37, -1, 1, 50, 100}) {
         const SaturationTables tables = saturationTables(a);
         for (int red = 0; red < 256; ++red) {
@@ -94,6 +100,7 @@ TEST(ByteKernels, SaturationEqualsTheRuleForEveryColour)
             }
         }
     }
+    });
 }
 
 } // namespace

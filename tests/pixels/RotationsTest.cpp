@@ -4,6 +4,7 @@
 
 #include "LiteralRules.h"
 #include "PictureFixtures.h"
+#include "VectorPaths.h"
 #include "picture/pixels/Rotations.h"
 
 namespace vornakel::pixels::test {
@@ -107,16 +108,20 @@ TEST(Rotations, TurnsThatAddUpToNothingRestoreThePicture)
 // The turns equal the literal rule on random pictures of odd sizes, padded source rows included.
 TEST(Rotations, MatchTheLiteralRuleOnRandomPictures)
 {
-    std::mt19937 random(99);
-    std::uniform_int_distribution<int> size(1, 150);
-    for (int round = 0; round < 40; ++round) {
-        const int w = size(random) | 1, h = size(random) | 1;
-        const BmpImage image = randomPicture(w, h, random);
-        const std::string where = std::to_string(w) + "x" + std::to_string(h);
-        ASSERT_EQ(RotatePictureLeft(image, w, h), literal::quarterTurn(image, w, h, true)) << where;
-        ASSERT_EQ(RotatePictureRight(image, w, h), literal::quarterTurn(image, w, h, false)) << where;
-        ASSERT_EQ(RotatePicture180(image, w, h), literal::halfTurn(image, w, h)) << where;
-    }
+    onEveryVectorPath([] {
+        std::mt19937 random(99);
+        std::uniform_int_distribution<int> size(1, 300);
+        for (int round = 0; round < 40; ++round) {
+            // Odd sizes and sizes that fill whole 8 x 8 blocks.
+            const int w = round % 4 == 0 ? (size(random) & ~7) | 8 : size(random) | 1;
+            const int h = round % 4 == 0 ? (size(random) & ~7) | 8 : size(random) | 1;
+            const BmpImage image = randomPicture(w, h, random);
+            const std::string where = std::to_string(w) + "x" + std::to_string(h);
+            ASSERT_EQ(RotatePictureLeft(image, w, h), literal::quarterTurn(image, w, h, true)) << where;
+            ASSERT_EQ(RotatePictureRight(image, w, h), literal::quarterTurn(image, w, h, false)) << where;
+            ASSERT_EQ(RotatePicture180(image, w, h), literal::halfTurn(image, w, h)) << where;
+        }
+    });
 }
 
 TEST(Rotations, RowsAreAddressedThroughTheImageSizeField)

@@ -1,0 +1,87 @@
+#include "picture/pixels/PixelTranspose.h"
+
+#include <cstring>
+
+#include "picture/pixels/CpuFeatures.h"
+
+namespace vornakel::pixels::detail {
+
+namespace {
+
+void turnPixelBlocksScalar(const std::uint8_t* const from[8], std::ptrdiff_t fromStep, std::uint8_t* to,
+                           std::ptrdiff_t toRowStep, std::ptrdiff_t toBlockStep, std::size_t blocks)
+{
+    for (std::size_t k = 0; k < blocks; ++k) {
+        const std::ptrdiff_t fromOffset = std::ptrdiff_t(k) * fromStep;
+        std::uint8_t* block = to + std::ptrdiff_t(k) * toBlockStep;
+        for (std::ptrdiff_t j = 0; j < 8; ++j)
+            for (std::ptrdiff_t i = 0; i < 8; ++i)
+                std::memcpy(block + j * toRowStep + 3 * i, from[i] + fromOffset + 3 * j, 3);
+    }
+}
+
+#if defined(VORNAKEL_PIXELS_AVX2)
+
+// Pixels widened to 32 bits, a dword transpose in registers, then narrowed back to 24 bytes.
+VORNAKEL_AVX2_FN void turnPixelBlocksAvx2(const std::uint8_t* const from[8], std::ptrdiff_t fromStep,
+                                          std::uint8_t* to, std::ptrdiff_t toRowStep,
+                                          std::ptrdiff_t toBlockStep, std::size_t blocks)
+{
+    // Each lane holds 4 pixels at bytes 4..15 (the loads start 4 bytes early so that nothing past
+    // the eighth pixel is read).
+    const __m256i widen = _mm256_setr_epi8(4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1,
+                                           4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
+    const __m256i narrow = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
+                                            0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    for (std::size_t k = 0; k < blocks; ++k) {
+        const std::ptrdiff_t fromOffset = std::ptrdiff_t(k) * fromStep;
+        __m256i row[8];
+        for (int i = 0; i < 8; ++i) {
+            const std::uint8_t* p = from[i] + fromOffset;
+            row[i] = _mm256_shuffle_epi8(_mm256_loadu2_m128i(reinterpret_cast<const __m128i*>(p + 8),
+                                                             reinterpret_cast<const __m128i*>(p - 4)),
+                                         widen);
+        }
+        __m256i pairs[8];
+        for (int i = 0; i < 8; i += 2) {
+            pairs[i] = _mm256_unpacklo_epi32(row[i], row[i + 1]);
+            pairs[i + 1] = _mm256_unpackhi_epi32(row[i], row[i + 1]);
+        }
+        __m256i quads[8]; // quads[4q + c]: rows 4q..4q+3 of pixel c (lane 0) and c + 4 (lane 1)
+        for (int q = 0; q < 2; ++q) {
+            const __m256i* p = pairs + 4 * q;
+            quads[4 * q + 0] = _mm256_unpacklo_epi64(p[0], p[2]);
+            quads[4 * q + 1] = _mm256_unpackhi_epi64(p[0], p[2]);
+            quads[4 * q + 2] = _mm256_unpacklo_epi64(p[1], p[3]);
+            quads[4 * q + 3] = _mm256_unpackhi_epi64(p[1], p[3]);
+        }
+        std::uint8_t* block = to + std::ptrdiff_t(k) * toBlockStep;
+        for (int c = 0; c < 4; ++c) {
+            const __m256i columns[2] = {_mm256_permute2x128_si256(quads[c], quads[4 + c], 0x20),
+                                        _mm256_permute2x128_si256(quads[c], quads[4 + c], 0x31)};
+            for (int half = 0; half < 2; ++half) {
+                const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(columns[half], narrow), join);
+                std::uint8_t* d = block + std::ptrdiff_t(c + 4 * half) * toRowStep;
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(packed));
+                _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), _mm256_extracti128_si256(packed, 1));
+            }
+        }
+    }
+}
+
+#endif
+
+} // namespace
+
+void turnPixelBlocks(const std::uint8_t* const from[8], std::ptrdiff_t fromStep, std::uint8_t* to,
+                     std::ptrdiff_t toRowStep, std::ptrdiff_t toBlockStep, std::size_t blocks)
+{
+#if defined(VORNAKEL_PIXELS_AVX2)
+    if (haveAvx2())
+        return turnPixelBlocksAvx2(from, fromStep, to, toRowStep, toBlockStep, blocks);
+#endif
+    turnPixelBlocksScalar(from, fromStep, to, toRowStep, toBlockStep, blocks);
+}
+
+} // namespace vornakel::pixels::detail
