@@ -30,13 +30,18 @@ int textToInt(const std::string& text)
     }
 }
 
+// Client height as the window's layout gives it now, also before the window is first shown.
+int currentClientHeight(MainWindow& window)
+{
+    if (QLayout* layout = window.layout())
+        layout->setGeometry(window.rect());
+    return window.clientArea()->height();
+}
+
 void setClientHeight(MainWindow& window, int clientHeight)
 {
-    if (window.layout())
-        window.layout()->activate();
-    window.resize(window.width(), window.height() + clientHeight - window.clientArea()->height());
-    if (window.layout())
-        window.layout()->activate();
+    window.resize(window.width(), window.height() + clientHeight - currentClientHeight(window));
+    currentClientHeight(window);
 }
 
 // Returns false when the file was found broken and the start ran again from the top.

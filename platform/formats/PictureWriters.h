@@ -1,0 +1,25 @@
+#pragma once
+// One writer per picture format. Each writes the whole picture to an open stream and reports
+// failures of its encoder; errors of the stream itself are checked by whoever closes it.
+#include "platform/core/BmpImage.h"
+#include "platform/formats/PictureConverter.h"
+
+#include <cstdio>
+
+namespace vornakel {
+
+ConversionResult writeJpeg(const BmpView& picture, std::FILE* out, int quality);
+ConversionResult writeTiff(const BmpView& picture, std::FILE* out);
+ConversionResult writePng(const BmpView& picture, std::FILE* out);
+ConversionResult writePpm(const BmpView& picture, std::FILE* out);
+ConversionResult writePgm(const BmpView& picture, std::FILE* out);
+ConversionResult writePbm(const BmpView& picture, std::FILE* out);
+ConversionResult writePcx(const BmpView& picture, std::FILE* out);
+ConversionResult writeSgi(const BmpView& picture, std::FILE* out);
+ConversionResult writePict(const BmpView& picture, std::FILE* out);
+
+// Shorthands for the writers' results.
+inline ConversionResult succeeded() { return {true, {}}; }
+inline ConversionResult failed(std::string message) { return {false, std::move(message)}; }
+
+} // namespace vornakel

@@ -1,0 +1,57 @@
+#pragma once
+// Pictures, folders and independent decoders for the format tests.
+#include "platform/core/BmpImage.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vornakel::test {
+
+// A picture whose neighbouring pixels and channels all differ, so that swapped channels, shifted
+// rows or lost padding show.
+BmpImage makeVariedPicture(std::uint32_t width, std::uint32_t height);
+// A desktop: gradient background, windows with title bars and lines of small glyphs, a photo-like
+// area and a task bar.
+BmpImage makeScreenshotPicture(std::uint32_t width, std::uint32_t height);
+// Smooth colour gradients only.
+BmpImage makeSmoothPicture(std::uint32_t width, std::uint32_t height);
+// The same picture stored top-down (negative height).
+BmpImage toTopDown(const BmpImage& bottomUp);
+
+// Decoded picture: red-green-blue bytes, top row first.
+struct RgbPicture {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::vector<std::uint8_t> rgb;
+};
+RgbPicture rgbOf(const BmpImage& bmp);
+
+// Standard output of a shell command line; fails the current test when the command fails.
+std::vector<std::uint8_t> outputOf(const std::string& command);
+
+// Runs command (a shell command line) whose standard output is a binary PPM, PGM or PBM and
+// decodes it; fails the current test with the command's error output when it cannot.
+RgbPicture decodeWith(const std::string& command);
+
+// Quotes a path for the shell.
+std::string quoted(const std::filesystem::path& path);
+
+void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+std::vector<std::uint8_t> readFile(const std::filesystem::path& path);
+
+// A fresh folder, removed with everything in it at the end of its scope.
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    const std::filesystem::path& path() const { return path_; }
+    // Names of the entries in the folder, sorted.
+    std::vector<std::string> entries() const;
+
+private:
+    std::filesystem::path path_;
+};
+
+} // namespace vornakel::test
