@@ -1,6 +1,8 @@
 #include "app/MainCreation.h"
 
 #include "app/MainWindow.h"
+#include "app/Skin.h"
+#include "app/UpdateNotice.h"
 #include "platform/Canvas.h"
 #include "platform/Dialogs.h"
 #include "platform/core/Files.h"
@@ -8,6 +10,7 @@
 #include "platform/core/Paths.h"
 
 #include <QLayout>
+#include <QLineEdit>
 
 #include <string>
 
@@ -53,6 +56,7 @@ void runOnMainCreated(int depth)
     if (!window)
         return;
     // 1. Skin.
+    ApplySkin(9);
     // 2. Client area 545 pixels high.
     setClientHeight(*window, 545);
     // 3-4. Recordings and screenshots folders.
@@ -66,6 +70,7 @@ void runOnMainCreated(int depth)
     moveControl(*window->mainCanvas(), {}, {}, 2, 2);
     // 8-9. Global hot keys and their hook.
     // 10. Update notice.
+    RunUpdateNotice(window->noticeVersionBox()->text().toStdString());
 }
 
 bool applyAudioFormatSettings(MainWindow& window, int depth)

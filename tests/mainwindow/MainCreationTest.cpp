@@ -1,6 +1,7 @@
 #include "app/MainCreation.h"
 #include "app/MainWindow.h"
 #include "platform/ScriptedResponder.h"
+#include "platform/Shell.h"
 #include "platform/core/Files.h"
 #include "platform/core/Ini.h"
 #include "platform/core/Paths.h"
@@ -31,9 +32,18 @@ struct MainCreationTest : ::testing::Test {
         setProgramDirectoryForTesting(dir.string());
         settings = (dir / "配置.ini").string();
         ScriptedResponder::clearShownMessages();
+        // The notice fails at once against a closed local port and opens the home page.
+        writeIniValue((dir / "config.ini").string(), "Notice", "Host", "127.0.0.1:9");
+        openedUrls.clear();
+        setUrlOpenerForTesting([this](const std::string& url) {
+            openedUrls.push_back(url);
+            return true;
+        });
     }
+    std::vector<std::string> openedUrls;
     void TearDown() override
     {
+        setUrlOpenerForTesting({});
         setProgramDirectoryForTesting({});
         std::filesystem::remove_all(dir);
     }
@@ -65,11 +75,13 @@ TEST_F(MainCreationTest, FirstStartMakesFoldersSettingsAndAnEmptyCanvas)
     EXPECT_EQ(repairMessages(), 0);
     EXPECT_EQ(window.clientArea()->height(), 545);
     EXPECT_EQ(window.mainCanvas()->size(), QSize(2, 2));
+    EXPECT_EQ(openedUrls, std::vector<std::string>{"http://127.0.0.1:9/rovu"});
 }
 
 TEST_F(MainCreationTest, AllZeroOrMissingValuesAreRepairedOnce)
 {
     for (const char* broken : {"[config]\n线路数=0\n采样率=0\n采样大小=0\n", "[config]\n", "[other]\nx=1\n"}) {
+        openedUrls.clear();
         writeWholeFile(settings, std::span(reinterpret_cast<const std::uint8_t*>(broken), std::strlen(broken)));
         ScriptedResponder::clearShownMessages();
         MainWindow window;
@@ -77,6 +89,7 @@ TEST_F(MainCreationTest, AllZeroOrMissingValuesAreRepairedOnce)
         OnMainCreated();
         EXPECT_EQ(repairMessages(), 1) << broken;
         EXPECT_EQ(settingsText(), "[config]\n线路数=1\n采样率=8000\n采样大小=8\n") << broken;
+        EXPECT_EQ(openedUrls.size(), 1u) << "the notice runs once, in the inner run";
         EXPECT_EQ(window.clientArea()->height(), 545);
         EXPECT_EQ(window.mainCanvas()->size(), QSize(2, 2));
     }

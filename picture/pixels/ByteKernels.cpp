@@ -1,0 +1,185 @@
+#include "picture/pixels/ByteKernels.h"
+
+#include <cstdlib>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace vornakel::pixels::detail {
+
+namespace {
+
+void applyTable(std::uint8_t* bytes, std::size_t begin, std::size_t count, const ByteTable& table)
+{
+    for (std::size_t i = begin; i < count; ++i)
+        bytes[i] = table[bytes[i]];
+}
+
+#if defined(__SSE2__)
+
+__m128i load(const std::uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+void store(std::uint8_t* p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v); }
+__m128i bytes16(int v) { return _mm_set1_epi8(char(std::uint8_t(v))); }
+__m128i select(__m128i mask, __m128i ifSet, __m128i ifClear)
+{
+    return _mm_or_si128(_mm_and_si128(mask, ifSet), _mm_andnot_si128(mask, ifClear));
+}
+
+// v + amount saturated to 0..255, then clamped to 1..254; for |amount| <= 100 this is the rule.
+template <bool Up>
+__m128i shiftClamped(__m128i v, __m128i step)
+{
+    const __m128i moved = Up ? _mm_adds_epu8(v, step) : _mm_subs_epu8(v, step);
+    return _mm_max_epu8(_mm_min_epu8(moved, bytes16(254)), bytes16(1));
+}
+
+// Mask of the bytes of one channel in vector k (0..2) of a 48-byte group of 16 pixels.
+__m128i channelMask(int channel, int k)
+{
+    alignas(16) std::uint8_t mask[16];
+    for (int j = 0; j < 16; ++j)
+        mask[j] = (16 * k + j) % 3 == channel ? 0xFF : 0;
+    return load(mask);
+}
+
+template <bool Up>
+std::size_t shiftAllVector(std::uint8_t* bytes, std::size_t count, __m128i step)
+{
+    std::size_t i = 0;
+    for (; i + 16 <= count; i += 16)
+        store(bytes + i, shiftClamped<Up>(load(bytes + i), step));
+    return i;
+}
+
+template <bool Up>
+std::size_t shiftChannelVector(std::uint8_t* bytes, std::size_t count, int channel, __m128i step)
+{
+    const __m128i masks[3] = {channelMask(channel, 0), channelMask(channel, 1), channelMask(channel, 2)};
+    std::size_t i = 0;
+    for (; i + 48 <= count; i += 48) {
+        for (int k = 0; k < 3; ++k) {
+            const __m128i v = load(bytes + i + 16 * k);
+            store(bytes + i + 16 * k, select(masks[k], shiftClamped<Up>(v, step), v));
+        }
+    }
+    return i;
+}
+
+// Positive contrast: bytes at or above the mean go up by the amount, the others down, then clamp.
+__m128i contrastUp(__m128i v, __m128i mean, __m128i step)
+{
+    const __m128i atOrAbove = _mm_cmpeq_epi8(_mm_max_epu8(v, mean), v);
+    const __m128i moved = select(atOrAbove, _mm_adds_epu8(v, step), _mm_subs_epu8(v, step));
+    return _mm_max_epu8(_mm_min_epu8(moved, bytes16(254)), bytes16(1));
+}
+
+// floor(k / 100) for 16-bit k up to 43698.
+__m128i divideBy100(__m128i k) { return _mm_srli_epi16(_mm_mulhi_epu16(k, _mm_set1_epi16(5243)), 3); }
+
+// Negative contrast: d = |v - mean| * a / 100; bytes at or above the mean lose ceil(d), the
+// others gain floor(d), which is what truncating v -/+ d gives since the result never passes 0.
+__m128i contrastDown(__m128i v, __m128i mean, __m128i a16)
+{
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i atOrAbove = _mm_cmpeq_epi8(_mm_max_epu8(v, mean), v);
+    const __m128i distance = _mm_or_si128(_mm_subs_epu8(v, mean), _mm_subs_epu8(mean, v));
+    const __m128i roundUp = _mm_set1_epi16(99);
+    const __m128i lo = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(distance, zero), a16),
+                                     _mm_and_si128(_mm_unpacklo_epi8(atOrAbove, atOrAbove), roundUp));
+    const __m128i hi = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(distance, zero), a16),
+                                     _mm_and_si128(_mm_unpackhi_epi8(atOrAbove, atOrAbove), roundUp));
+    const __m128i step = _mm_packus_epi16(divideBy100(lo), divideBy100(hi));
+    return select(atOrAbove, _mm_sub_epi8(v, step), _mm_add_epi8(v, step));
+}
+
+#endif
+
+} // namespace
+
+void shiftAllBytes(std::uint8_t* bytes, std::size_t count, int amount, const ByteTable& table)
+{
+    std::size_t done = 0;
+#if defined(__SSE2__)
+    const __m128i step = bytes16(std::abs(amount));
+    done = amount >= 0 ? shiftAllVector<true>(bytes, count, step) : shiftAllVector<false>(bytes, count, step);
+#else
+    (void)amount;
+#endif
+    applyTable(bytes, done, count, table);
+}
+
+void shiftChannelBytes(std::uint8_t* bytes, std::size_t count, int channel, int amount,
+                       const ByteTable& table)
+{
+    std::size_t done = 0;
+#if defined(__SSE2__)
+    const __m128i step = bytes16(std::abs(amount));
+    done = amount >= 0 ? shiftChannelVector<true>(bytes, count, channel, step)
+                       : shiftChannelVector<false>(bytes, count, channel, step);
+#else
+    (void)amount;
+#endif
+    for (std::size_t i = done + std::size_t(channel); i < count; i += 3)
+        bytes[i] = table[bytes[i]];
+}
+
+void contrastBytes(std::uint8_t* bytes, std::size_t count, int amount, int mean,
+                   const ByteTable& table)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i meanBytes = bytes16(mean);
+    if (amount > 0) {
+        const __m128i step = bytes16(amount);
+        for (; i + 16 <= count; i += 16)
+            store(bytes + i, contrastUp(load(bytes + i), meanBytes, step));
+    } else if (amount < 0) {
+        const __m128i a16 = _mm_set1_epi16(short(-amount));
+        for (; i + 16 <= count; i += 16)
+            store(bytes + i, contrastDown(load(bytes + i), meanBytes, a16));
+    }
+#else
+    (void)amount;
+    (void)mean;
+#endif
+    applyTable(bytes, i, count, table);
+}
+
+void addChannelSums(const std::uint8_t* bytes, std::size_t count, std::uint64_t sums[3])
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    // 16-bit lanes, six per 48-byte group, each always the same channel; emptied before they
+    // can overflow (256 groups x 255 < 65536).
+    const __m128i zero = _mm_setzero_si128();
+    while (i + 48 <= count) {
+        __m128i a = zero, b = zero, c = zero, d = zero, e = zero, f = zero;
+        for (int group = 0; group < 256 && i + 48 <= count; ++group, i += 48) {
+            const __m128i v0 = load(bytes + i);
+            const __m128i v1 = load(bytes + i + 16);
+            const __m128i v2 = load(bytes + i + 32);
+            a = _mm_add_epi16(a, _mm_unpacklo_epi8(v0, zero));
+            b = _mm_add_epi16(b, _mm_unpackhi_epi8(v0, zero));
+            c = _mm_add_epi16(c, _mm_unpacklo_epi8(v1, zero));
+            d = _mm_add_epi16(d, _mm_unpackhi_epi8(v1, zero));
+            e = _mm_add_epi16(e, _mm_unpacklo_epi8(v2, zero));
+            f = _mm_add_epi16(f, _mm_unpackhi_epi8(v2, zero));
+        }
+        const __m128i lanes[6] = {a, b, c, d, e, f};
+        for (int half = 0; half < 6; ++half) {
+            alignas(16) std::uint16_t lane[8];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lane), lanes[half]);
+            for (int j = 0; j < 8; ++j)
+                sums[(8 * half + j) % 3] += lane[j];
+        }
+    }
+#endif
+    for (; i < count; i += 3) {
+        sums[0] += bytes[i];
+        sums[1] += bytes[i + 1];
+        sums[2] += bytes[i + 2];
+    }
+}
+
+} // namespace vornakel::pixels::detail

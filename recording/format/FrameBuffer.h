@@ -1,0 +1,45 @@
+#pragma once
+// FrameBuffer: the working buffer that frames are built in. From its start it holds the completed
+// frames not yet flushed (0 .. S-1), the 10 bytes kept for the FrameHeader of the frame under
+// construction (at S), then that frame's RowPatches so far (up to P).
+#include "recording/format/FrameRecords.h"
+#include "recording/format/RecordingFileLayout.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace vornakel::recording {
+
+class FrameBuffer {
+public:
+    // Allocated once per recording; the capacity is smaller only in tests.
+    explicit FrameBuffer(std::size_t capacity = kFrameBufferCapacity);
+
+    std::size_t capacity() const { return capacity_; }
+    std::size_t frameStart() const { return frameStart_; }       // S
+    std::size_t writePosition() const { return writePosition_; } // P
+
+    // The completed frames: what the next flush compresses, in place.
+    std::span<const std::uint8_t> completedFrames() const { return {data_.get(), frameStart_}; }
+    bool hasCompletedFrames() const { return frameStart_ != 0; }
+    // After a flush: moves the frame under construction to the front (S = 0).
+    void dropCompletedFrames();
+
+    // Whether a RowPatch of that length still leaves room for the next FrameHeader.
+    bool hasRoomForRowPatch(std::size_t length) const;
+    void appendRowPatch(std::uint32_t start, const std::uint8_t* bytes, std::uint16_t length);
+    // Writes the header into the kept bytes; the next frame starts behind the last RowPatch.
+    void completeFrame(const FrameHeader& header);
+    // Forgets the RowPatches of the frame under construction.
+    void discardFrameUnderConstruction() { writePosition_ = frameStart_ + kFrameHeaderSize; }
+
+private:
+    std::size_t capacity_;
+    std::unique_ptr<std::uint8_t[]> data_;
+    std::size_t frameStart_ = 0;
+    std::size_t writePosition_ = kFrameHeaderSize;
+};
+
+} // namespace vornakel::recording

@@ -1,0 +1,66 @@
+#include "recording/format/RecordingFileReader.h"
+
+#include "recording/format/Compression.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+namespace vornakel::recording {
+
+namespace {
+
+bool bytesAt(std::span<const std::uint8_t> file, std::size_t at, const void* expected, std::size_t size)
+{
+    return at <= file.size() && size <= file.size() - at && std::memcmp(file.data() + at, expected, size) == 0;
+}
+
+bool dataMarkerAt(std::span<const std::uint8_t> file, std::size_t at)
+{
+    return bytesAt(file, at, kDataMarker.data(), kDataMarker.size());
+}
+
+} // namespace
+
+RecordingLayout readRecordingLayout(std::span<const std::uint8_t> file)
+{
+    if (!dataMarkerAt(file, kPlayerImageSize))
+        throw RecordingFormatError("no recording data behind the player");
+    RecordingLayout layout;
+    std::size_t at = kPlayerImageSize + kDataMarker.size();
+
+    // A chunk is a whole compressed block directly followed by the separator; anything else
+    // here is the trailer.
+    for (;;) {
+        const std::size_t size = compressedBlockSize(file.subspan(at));
+        if (size == 0 || !bytesAt(file, at + size, kChunkSeparator.data(), kChunkSeparator.size()))
+            break;
+        layout.chunks.push_back(file.subspan(at, size));
+        at += size + kChunkSeparator.size();
+    }
+
+    if (!dataMarkerAt(file, at + kTrailerSize))
+        throw RecordingFormatError("recording data damaged or cut off before its trailer");
+    layout.trailer.lastElapsedMs = std::int32_t(readLe32(file.data() + at));
+    std::copy_n(file.data() + at + 4, kBmpHeaderSize, layout.trailer.header.begin());
+    at += kTrailerSize + kDataMarker.size();
+
+    const std::size_t tailStart = kRecordingTailSize + kAudioEndMarker.size();
+    if (file.size() < at + tailStart)
+        throw RecordingFormatError("recording cut off in its sound");
+    const std::size_t audioEnd = file.size() - tailStart;
+    if (!bytesAt(file, audioEnd, kAudioEndMarker.data(), kAudioEndMarker.size()))
+        throw RecordingFormatError("recording cut off or damaged at its end");
+    layout.compressedAudio = file.subspan(at, audioEnd - at);
+    if (compressedBlockSize(layout.compressedAudio) != layout.compressedAudio.size())
+        throw RecordingFormatError("damaged sound in the recording");
+    return layout;
+}
+
+std::vector<std::uint8_t> decompressAudio(const RecordingLayout& layout)
+{
+    // A WAV file records its sizes in 32 bits.
+    return decompressBlock(layout.compressedAudio, std::numeric_limits<std::uint32_t>::max());
+}
+
+} // namespace vornakel::recording

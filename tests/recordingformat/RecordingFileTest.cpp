@@ -1,0 +1,239 @@
+// RecordingFiles written by the real encoder and writer and read back by the decoder.
+#include "RecordingFixture.h"
+
+#include "recording/format/Compression.h"
+#include "recording/format/FrameDecoder.h"
+#include "recording/format/RecordingDecoder.h"
+#include "recording/format/RecordingFileReader.h"
+#include "recording/format/RecordingFileWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+using namespace vornakel;
+using namespace vornakel::recording;
+using namespace vornakel::recording::test;
+
+namespace {
+
+constexpr std::size_t kDataStart = kPlayerImageSize + kDataMarker.size();
+
+void expectFramesMatch(const DecodedRecording& decoded, const Recording& recording)
+{
+    ASSERT_EQ(decoded.frames.size(), recording.expectedFrames.size());
+    for (std::size_t i = 0; i < decoded.frames.size(); ++i) {
+        const DecodedFrame& got = decoded.frames[i];
+        const RecordedFrame& want = recording.expectedFrames[i];
+        EXPECT_EQ(got.header.cursor, want.cursor) << i;
+        EXPECT_EQ(got.header.elapsedMs, want.elapsedMs) << i;
+        EXPECT_TRUE(got.picture == want.picture) << "picture of frame " << i;
+    }
+    EXPECT_EQ(decoded.trailer.lastElapsedMs, recording.lastElapsedMs);
+}
+
+// A random sequence of snapshots: rectangles painted, single bytes changed, passes without
+// change, pointer moves. Fill bytes stay zero, as in real snapshots.
+std::vector<Snapshot> randomSnapshots(std::mt19937& rng, std::uint32_t width, std::uint32_t height, int count)
+{
+    std::vector<Snapshot> snapshots;
+    Snapshot current{makeBmpImage(width, height), {}};
+    const std::size_t stride = bmpRowStride(width);
+    for (int i = 0; i < count; ++i) {
+        switch (rng() % 4) {
+        case 0: { // a rectangle of one random colour
+            const std::uint32_t x0 = rng() % width, x1 = x0 + rng() % (width - x0);
+            const std::uint32_t y0 = rng() % height, y1 = y0 + rng() % (height - y0);
+            const std::uint8_t colour[3] = {std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng())};
+            for (std::uint32_t y = y0; y <= y1; ++y)
+                for (std::uint32_t x = x0; x <= x1; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        current.picture[54 + y * stride + 3 * x + c] = colour[c];
+            break;
+        }
+        case 1: // single bytes
+            for (int n = 0; n < 3; ++n)
+                current.picture[54 + (rng() % height) * stride + rng() % (3 * width)] = std::uint8_t(rng());
+            break;
+        case 2: // the pointer moves
+            current.cursor = {std::int16_t(rng()), std::int16_t(rng())};
+            break;
+        default: // nothing happens
+            break;
+        }
+        snapshots.push_back(current);
+    }
+    return snapshots;
+}
+
+} // namespace
+
+TEST(RecordingFile, RecordingWithoutFramesHasItsTrailerRightAfterTheFirstDataMarker)
+{
+    TempDir dir;
+    const std::vector<std::uint8_t> wav = {'R', 'I', 'F', 'F'};
+    const Recording recording = recordSnapshots(dir.path("empty.exe"), {}, wav);
+    const auto& file = recording.file;
+    const std::vector<std::uint8_t> audio = compressBytes(wav);
+    ASSERT_EQ(file.size(), kDataStart + kTrailerSize + 20 + audio.size() + 12 + kRecordingTailSize);
+    EXPECT_EQ(std::vector(file.begin(), file.begin() + kPlayerImageSize), std::vector<std::uint8_t>(kPlayerImageSize, 0x90));
+    EXPECT_TRUE(std::equal(kDataMarker.begin(), kDataMarker.end(), file.begin() + kPlayerImageSize));
+    EXPECT_EQ(readLe32(file.data() + kDataStart), 0u);
+    // Stopped before its first snapshot, it still carries a whole header of the screen's size.
+    const std::span<const std::uint8_t> header(file.data() + kDataStart + 4, kBmpHeaderSize);
+    EXPECT_EQ(header[0], 'B');
+    EXPECT_EQ(bmpWidth16(header), 640);
+    EXPECT_EQ(bmpHeight16(header), 480);
+    EXPECT_TRUE(std::equal(kDataMarker.begin(), kDataMarker.end(), file.begin() + kDataStart + kTrailerSize));
+    const std::size_t tailStart = file.size() - kRecordingTailSize;
+    EXPECT_TRUE(std::equal(kAudioEndMarker.begin(), kAudioEndMarker.end(), file.begin() + tailStart - 12));
+
+    const DecodedRecording decoded = decodeRecording(file);
+    EXPECT_TRUE(decoded.frames.empty());
+    EXPECT_EQ(decoded.wav, wav);
+}
+
+TEST(RecordingFile, IsWrittenExecutableAndReplacesAnEarlierFile)
+{
+    TempDir dir;
+    const auto path = dir.path("again.exe");
+    recordSnapshots(path, {{makeBmpImage(8, 8), {1, 2}}}, {});
+    const Recording second = recordSnapshots(path, {}, {});
+    struct stat st{};
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_NE(st.st_mode & S_IXUSR, 0u);
+    EXPECT_EQ(std::uintmax_t(st.st_size), second.file.size());
+}
+
+TEST(RecordingFile, EveryChunkDecompressesToWholeFrames)
+{
+    TempDir dir;
+    std::mt19937 rng(11);
+    // A small FrameBuffer forces many flushes, some in the middle of a frame.
+    const auto snapshots = randomSnapshots(rng, 7, 6, 60);
+    const std::size_t oneFullFrame = 10 + 6 * (6 + 21);
+    const Recording recording = recordSnapshots(dir.path("chunks.exe"), snapshots, {}, oneFullFrame + 40);
+    const RecordingLayout layout = readRecordingLayout(recording.file);
+    ASSERT_GT(layout.chunks.size(), 5u);
+    std::size_t frames = 0;
+    for (const auto& chunk : layout.chunks) {
+        const auto bytes = decompressBlock(chunk, kFrameBufferCapacity);
+        ASSERT_FALSE(bytes.empty());
+        std::size_t at = 0;
+        while (at < bytes.size()) { // walk the frames: each ends exactly where the next begins
+            ASSERT_LE(at + kFrameHeaderSize, bytes.size());
+            const FrameHeader header = readFrameHeader(bytes.data() + at);
+            at += kFrameHeaderSize;
+            for (int p = 0; p < header.rowPatchCount; ++p) {
+                ASSERT_LE(at + kRowPatchHeaderSize, bytes.size());
+                at += kRowPatchHeaderSize + std::size_t(readRowPatchHeader(bytes.data() + at).length);
+            }
+            ++frames;
+        }
+        EXPECT_EQ(at, bytes.size());
+    }
+    EXPECT_EQ(frames, recording.expectedFrames.size());
+}
+
+TEST(RecordingFile, RandomRecordingsSurviveTheRoundTrip)
+{
+    TempDir dir;
+    std::mt19937 rng(2024);
+    for (int round = 0; round < 12; ++round) {
+        const std::uint32_t width = 1 + rng() % 23, height = 1 + rng() % 17;
+        SCOPED_TRACE(testing::Message() << width << "x" << height << " round " << round);
+        const auto snapshots = randomSnapshots(rng, width, height, 40);
+        const std::size_t fullFrame = 10 + height * (6 + 3 * width) + 10;
+        const std::size_t capacity = round % 3 == 0 ? kFrameBufferCapacity : fullFrame + rng() % 300;
+        const auto wav = randomBytes(rng, rng() % 5000);
+        const Recording recording = recordSnapshots(dir.path("round.exe"), snapshots, wav, capacity);
+        const DecodedRecording decoded = decodeRecording(recording.file);
+        expectFramesMatch(decoded, recording);
+        EXPECT_EQ(decoded.wav, wav);
+        EXPECT_EQ(bmpWidth16(decoded.trailer.header), width);
+        EXPECT_EQ(bmpHeight16(decoded.trailer.header), height);
+    }
+}
+
+TEST(RecordingFile, MarkerBytesInsideCompressedDataAreNotTakenForMarkers)
+{
+    // Random bytes do not compress, so markers placed in them stand unchanged in the file.
+    TempDir dir;
+    std::mt19937 rng(5);
+    const std::uint32_t width = 40, height = 3;
+    std::vector<Snapshot> snapshots;
+    for (int i = 0; i < 4; ++i) {
+        BmpImage picture = makeBmpImage(width, height);
+        const auto noise = randomBytes(rng, 3 * width - 3);
+        for (std::uint32_t row = 0; row < height; ++row)
+            std::copy(noise.begin(), noise.end(), picture.begin() + 54 + row * bmpRowStride(width) + i);
+        std::copy(kChunkSeparator.begin(), kChunkSeparator.end(), picture.begin() + 60);
+        std::copy(kDataMarker.begin(), kDataMarker.end(), picture.begin() + 54 + bmpRowStride(width) + 9);
+        std::copy(kAudioEndMarker.begin(), kAudioEndMarker.end(), picture.begin() + 54 + 2 * bmpRowStride(width) + 30);
+        snapshots.push_back({picture, {std::int16_t(i), 0}});
+    }
+    auto wav = randomBytes(rng, 3000);
+    std::copy(kDataMarker.begin(), kDataMarker.end(), wav.begin() + 100);
+    std::copy(kChunkSeparator.begin(), kChunkSeparator.end(), wav.begin() + 400);
+    std::copy(kAudioEndMarker.begin(), kAudioEndMarker.end(), wav.begin() + 2980);
+
+    const Recording recording = recordSnapshots(dir.path("markers.exe"), snapshots, wav, 10 + 3 * 126 + 10);
+    const RecordingLayout layout = readRecordingLayout(recording.file);
+    const auto separators = occurrences(recording.file, asBytes(kChunkSeparator)).size();
+    ASSERT_GT(separators, layout.chunks.size()) << "the chunk data should hold separators of its own";
+    ASSERT_GT(occurrences(recording.file, kDataMarker).size(), 2u);
+    ASSERT_GT(occurrences(recording.file, asBytes(kAudioEndMarker)).size(), 1u);
+
+    const DecodedRecording decoded = decodeRecording(recording.file);
+    expectFramesMatch(decoded, recording);
+    EXPECT_EQ(decoded.wav, wav);
+}
+
+TEST(RecordingFile, TruncatedOrDamagedFilesGiveAnErrorNotACrash)
+{
+    TempDir dir;
+    std::mt19937 rng(99);
+    const Recording recording = recordSnapshots(dir.path("good.exe"), randomSnapshots(rng, 9, 5, 30),
+                                                randomBytes(rng, 200), 10 + 5 * 33 + 60);
+    const auto& good = recording.file;
+    const RecordingLayout layout = readRecordingLayout(good);
+    ASSERT_GT(layout.chunks.size(), 2u);
+
+    const std::size_t cuts[] = {0, 100, kPlayerImageSize, kDataStart, kDataStart + 5,
+                                std::size_t(layout.chunks[1].data() - good.data()) + 3,
+                                std::size_t(layout.compressedAudio.data() - good.data()) - 30,
+                                std::size_t(layout.compressedAudio.data() - good.data()) + 2, good.size() - 1};
+    for (const std::size_t cut : cuts)
+        EXPECT_THROW(decodeRecording(std::span(good).first(cut)), RecordingFormatError) << cut;
+
+    // Every single damaged byte from the first DataMarker to the audio is caught or harmless.
+    const std::size_t end = std::size_t(layout.compressedAudio.data() - good.data()) + layout.compressedAudio.size();
+    std::size_t caught = 0;
+    for (std::size_t at = kPlayerImageSize; at < end; ++at) {
+        std::vector<std::uint8_t> bad = good;
+        bad[at] ^= std::uint8_t(1 + rng() % 255);
+        try {
+            decodeRecording(bad);
+        } catch (const RecordingFormatError&) {
+            ++caught;
+        }
+    }
+    // The trailer's values cannot be checked, nor a few bits that the compressed form ignores.
+    EXPECT_GE(caught, end - kPlayerImageSize - kTrailerSize - 8);
+}
+
+TEST(RecordingFile, FrameDecoderRefusesPatchesOutsideThePicture)
+{
+    // Chunks written by hand: a patch that would run past the picture, one before the pixels.
+    for (const RowPatchHeader patch : {RowPatchHeader{55 + 4 * 2 - 2, 4}, RowPatchHeader{54, 1}, RowPatchHeader{55, 0}}) {
+        std::vector<std::uint8_t> frame(kFrameHeaderSize + kRowPatchHeaderSize + 4, 0);
+        writeFrameHeader(frame.data(), {{}, 5, 1});
+        writeRowPatchHeader(frame.data() + kFrameHeaderSize, patch);
+        const auto chunk = compressBytes(frame);
+        RecordingLayout layout;
+        layout.chunks = {chunk};
+        writeBmpHeader(layout.trailer.header.data(), 2, 1); // 8 bytes of pixels
+        FrameDecoder decoder(layout);
+        EXPECT_THROW(decoder.next(), RecordingFormatError) << patch.start << "+" << patch.length;
+    }
+}
