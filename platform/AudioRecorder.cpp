@@ -10,7 +10,17 @@
 
 namespace vornakel {
 
-AudioRecorder::~AudioRecorder() { stop(); }
+AudioRecorder::~AudioRecorder()
+{
+    stop();
+    joinCapture();
+}
+
+void AudioRecorder::joinCapture()
+{
+    if (capture_.joinable())
+        capture_.join();
+}
 
 bool AudioRecorder::isSupported(int channels, int sampleRate, int sampleSize)
 {
@@ -29,10 +39,11 @@ bool AudioRecorder::setFormat(int channels, int sampleRate, int sampleSize)
 void AudioRecorder::start()
 {
     std::lock_guard control(controlMutex_);
-    if (capture_.joinable()) {
+    {
+        std::lock_guard lock(samplesMutex_);
         stopCapture_ = true;
-        capture_.join();
     }
+    joinCapture();
     {
         std::lock_guard lock(samplesMutex_);
         samples_.clear();
@@ -51,18 +62,14 @@ void AudioRecorder::resume() { paused_ = false; }
 
 void AudioRecorder::stop()
 {
-    std::lock_guard control(controlMutex_);
-    if (!capture_.joinable())
-        return;
+    // The capture thread may sit in a read for as long as the source's block (some sources
+    // deliver seconds at once): nothing it reads from now on is kept, and it is joined by the
+    // next start or the destructor.
+    std::lock_guard lock(samplesMutex_);
     stopCapture_ = true;
-    capture_.join();
 }
 
-bool AudioRecorder::recording() const
-{
-    std::lock_guard control(controlMutex_);
-    return capture_.joinable() && !stopCapture_;
-}
+bool AudioRecorder::recording() const { return capture_.joinable() && !stopCapture_; }
 
 bool AudioRecorder::save(const std::string& path, bool overwrite) const
 {
@@ -102,6 +109,8 @@ void AudioRecorder::captureLoop(AudioFormat format)
         if (paused_)
             continue;
         std::lock_guard lock(samplesMutex_);
+        if (stopCapture_)
+            break;
         samples_.insert(samples_.end(), chunk.begin(), chunk.end());
     }
     pa_simple_free(stream);

@@ -4,7 +4,7 @@
 //
 // Thread-safety: setFormat/format belong to the UI thread. start, pause, resume, stop and save
 // may be called from any one thread at a time (the recording starts it on the UI thread and the
-// recording thread stops and saves it); they are serialised internally.
+// recording thread stops and saves it).
 #include <atomic>
 #include <cstdint>
 #include <mutex>
@@ -41,7 +41,7 @@ public:
     // While paused, the input is read and dropped.
     void pause();
     void resume();
-    // Ends the recording; returns once the capture has stopped. Nothing happens when none runs.
+    // Ends the recording at once: nothing read afterwards is kept. Nothing happens when none runs.
     void stop();
     // Writes what was recorded since the start as a PCM WAV file in the recording's format.
     // With overwrite false an existing file is kept and false returned. False when it cannot be
@@ -54,10 +54,11 @@ public:
 
 private:
     void captureLoop(AudioFormat format);
+    void joinCapture();
 
     AudioFormat format_;
     AudioFormat recordedFormat_;
-    mutable std::mutex controlMutex_; // start/stop/save against each other
+    mutable std::mutex controlMutex_; // start and save against each other
     std::thread capture_;
     std::atomic<bool> stopCapture_{false};
     std::atomic<bool> paused_{false};

@@ -6,6 +6,7 @@
 #include "recording/RecordingFolder.h"
 #include "recording/RecordingGlobals.h"
 #include "recording/RecordingHost.h"
+#include "recording/format/Compression.h"
 
 namespace vornakel {
 
@@ -36,7 +37,7 @@ std::string ControlAudioRecorder(int mode)
             recorder->save(path, true);
         }
         // A file that could not be saved reads as empty bytes, and their compression is kept.
-        CompressedAudio = compressBytes(readWholeFile(path));
+        CompressedAudio = recording::compressBytes(readWholeFile(path));
         return "停止录制……";
     }
     default:

@@ -44,6 +44,14 @@ void setWindowIconBytes(std::vector<std::uint8_t> bytes)
     window->setWindowIcon(picture.isNull() ? QIcon() : QIcon(picture));
 }
 
+template <typename Buffer>
+void releaseBuffer(Buffer& buffer)
+{
+    Buffer().swap(buffer);
+}
+
+void releaseBuffer(std::unique_ptr<recording::FrameBuffer>& buffer) { buffer.reset(); }
+
 } // namespace
 
 QTimer& IconBlinkTimer()
@@ -84,9 +92,11 @@ void LaunchRecordingThread(const std::string& path)
 {
     waitForRecordingThread();
     RecordingPath = path;
-    FrameBuffer.assign(kFrameBufferSize, 0);
-    const ScreenPoint size = recordingScreenSize();
-    PreviousSnapshot.assign(bmpFileSize(std::size_t(std::max(size.x, 0)), std::size_t(std::max(size.y, 0))), 0);
+    FrameBuffer = std::make_unique<recording::FrameBuffer>(frameBufferCapacity());
+    RecordingScreenSize = recordingScreenSize();
+    const std::size_t width = std::size_t(std::max(RecordingScreenSize.x, 0));
+    const std::size_t height = std::size_t(std::max(RecordingScreenSize.y, 0));
+    PreviousSnapshot.assign(bmpFileSize(width, height), 0);
     StopRequested = false;
     ControlAudioRecorder(1);
     recordingThreadEnded = false;
@@ -138,6 +148,19 @@ void FinishRecordingAtExit()
 {
     StopRecording();
     waitForRecordingThread();
+}
+
+void FreeRecordingGlobals()
+{
+    if (recordingThread.joinable()) {
+        RequestRecordingStop();
+        recordingThread.join();
+    }
+    releaseBuffer(RecordingPath);
+    releaseBuffer(FrameBuffer);
+    releaseBuffer(PreviousSnapshot);
+    releaseBuffer(CompressedAudio);
+    releaseBuffer(CurrentSnapshot);
 }
 
 } // namespace vornakel

@@ -36,5 +36,9 @@ bool recordingThreadAlive();
 void waitForRecordingThread();
 // At program exit: stops a running recording and waits until its file is finished.
 void FinishRecordingAtExit();
+// At program exit, after FinishRecordingAtExit: stops and waits for a recording thread that is
+// still alive (without processing events), then releases the buffers in the order RecordingPath,
+// FrameBuffer, PreviousSnapshot, CompressedAudio, CurrentSnapshot.
+void FreeRecordingGlobals();
 
 } // namespace vornakel
