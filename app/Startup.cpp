@@ -2,6 +2,7 @@
 
 #include "app/MainCreation.h"
 #include "app/MainWindow.h"
+#include "recording/RecordingControl.h"
 
 #include <QApplication>
 
@@ -24,6 +25,7 @@ void InitGlobals()
 
 void FreeGlobals()
 {
+    FreeRecordingGlobals();
 }
 
 int RunStartupRoutine() { return 0; }
@@ -32,6 +34,9 @@ int ProgramMain(QApplication& application)
 {
     InitGlobals();
     qAddPostRoutine(FreeGlobals);
+    // Either exit ends the message loop; a running recording is stopped and its file finished
+    // while the windows still exist.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [] { FinishRecordingAtExit(); });
     RunStartupRoutine();
     // MainWindow ends the program when it closes, even while other windows stay open.
     application.setQuitOnLastWindowClosed(false);
