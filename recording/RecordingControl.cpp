@@ -11,6 +11,7 @@
 #include "resources/RecordingIcon.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QPixmap>
 #include <QPointer>
@@ -52,6 +53,22 @@ void releaseBuffer(Buffer& buffer)
 
 void releaseBuffer(std::unique_ptr<recording::FrameBuffer>& buffer) { buffer.reset(); }
 
+// The window manager gives the focus back to the window once the dialog has gone, and that
+// activation (which stops a recording) arrives later than the dialog's answer. Let it arrive
+// before the recording starts.
+void settleActivation(QWidget& window)
+{
+    if (!window.isVisible() || window.isMinimized())
+        return;
+    QElapsedTimer waited;
+    waited.start();
+    while (!window.isActiveWindow() && waited.elapsed() < 500) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents, 20);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
 } // namespace
 
 QTimer& IconBlinkTimer()
@@ -81,8 +98,10 @@ void StartRecording()
     // The recording state is single: a previous recording still finishing its file keeps it
     // until it is done.
     waitForRecordingThread();
-    if (QWidget* window = recordingWindow())
+    if (QWidget* window = recordingWindow()) {
+        settleActivation(*window);
         window->setWindowState((window->windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized);
+    }
     RecordingActive = 1;
     IconBlinkTimer().start(100);
     LaunchRecordingThread(path->toStdString());
