@@ -8,6 +8,8 @@
 #include "recording/RecordingHost.h"
 #include "recording/format/Compression.h"
 
+#include <exception>
+
 namespace vornakel {
 
 std::string temporaryAudioPath() { return appendPath(recordingsFolder(), "\\temp.wav"); }
@@ -37,7 +39,11 @@ std::string ControlAudioRecorder(int mode)
             recorder->save(path, true);
         }
         // A file that could not be saved reads as empty bytes, and their compression is kept.
-        CompressedAudio = recording::compressBytes(readWholeFile(path));
+        try {
+            CompressedAudio = recording::compressBytes(readWholeFile(path));
+        } catch (const std::exception&) {
+            CompressedAudio = recording::compressBytes({});
+        }
         return "停止录制……";
     }
     default:

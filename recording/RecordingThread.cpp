@@ -4,6 +4,7 @@
 #include "platform/core/MillisecondCounter.h"
 #include "player/PlayerImage.h"
 #include "recording/AudioControl.h"
+#include "recording/BackgroundChunkWriter.h"
 #include "recording/RecordingBusyNotice.h"
 #include "recording/RecordingControl.h"
 #include "recording/RecordingGlobals.h"
@@ -15,6 +16,7 @@
 #include <QCoreApplication>
 
 #include <chrono>
+#include <exception>
 #include <span>
 #include <thread>
 
@@ -47,8 +49,9 @@ void RecordingThreadMain()
     recording::RecordingFileWriter writer;
     writer.open(RecordingPath, playerImage());
     const std::uint32_t startTime = millisecondCounter();
+    BackgroundChunkWriter chunkWriter(writer, buffer.capacity());
     recording::FrameEncoder encoder(
-        buffer, [&writer](recording::FrameBuffer& full) { writer.flush(full); },
+        buffer, [&chunkWriter](recording::FrameBuffer& full) { chunkWriter.flush(full); },
         [startTime] { return std::int32_t(millisecondCounter() - startTime); });
 
     // Frame loop. PreviousSnapshot and CurrentSnapshot trade their storage every pass instead of
@@ -56,22 +59,27 @@ void RecordingThreadMain()
     CurrentSnapshot.clear();
     bool encodedAny = false;
     bool stoppedByItself = false;
-    while (!StopRequested) {
-        const ScreenPoint pointer = screen->cursorPosition();
-        const recording::CursorPosition cursor{std::int16_t(pointer.x), std::int16_t(pointer.y)};
-        if (!screen->snapshot(CurrentSnapshot)) {
-            std::this_thread::sleep_for(kSnapshotRetryDelay);
-            continue;
+    try {
+        while (!StopRequested) {
+            const ScreenPoint pointer = screen->cursorPosition();
+            const recording::CursorPosition cursor{std::int16_t(pointer.x), std::int16_t(pointer.y)};
+            if (!screen->snapshot(CurrentSnapshot)) {
+                std::this_thread::sleep_for(kSnapshotRetryDelay);
+                continue;
+            }
+            const EncodeResult result = encoder.addSnapshot(PreviousSnapshot, CurrentSnapshot, cursor);
+            if (result != EncodeResult::NoFrame && result != EncodeResult::FrameWritten) {
+                // Beyond what the file format can carry (a huge frame, a screen too large, a screen
+                // that changed its size): the frames so far make a finished, playable file.
+                stoppedByItself = true;
+                break;
+            }
+            encodedAny = true;
+            PreviousSnapshot.swap(CurrentSnapshot);
         }
-        const EncodeResult result = encoder.addSnapshot(PreviousSnapshot, CurrentSnapshot, cursor);
-        if (result != EncodeResult::NoFrame && result != EncodeResult::FrameWritten) {
-            // Beyond what the file format can carry (a huge frame, a screen too large, a screen
-            // that changed its size): the frames so far make a finished, playable file.
-            stoppedByItself = true;
-            break;
-        }
-        encodedAny = true;
-        PreviousSnapshot.swap(CurrentSnapshot);
+    } catch (const std::exception&) {
+        // Out of memory while compressing a chunk: keep what was written and finish the file.
+        stoppedByItself = true;
     }
     if (encodedAny)
         CurrentSnapshot = PreviousSnapshot;
@@ -85,7 +93,19 @@ void RecordingThreadMain()
     const recording::Trailer trailer =
         recording::makeTrailer(encoder.lastElapsedMs(), CurrentSnapshot, std::uint32_t(RecordingScreenSize.x),
                                std::uint32_t(RecordingScreenSize.y));
-    writer.finish(buffer, trailer, CompressedAudio, recordingTail());
+    try {
+        // The chunk still being compressed goes first: chunks stay in order.
+        chunkWriter.wait();
+    } catch (const std::exception&) {
+        // That chunk was lost to a lack of memory: the frames behind it would rebuild wrong
+        // pictures, so they are left out and the file ends with the chunks before it.
+        buffer.dropCompletedFrames();
+    }
+    try {
+        writer.finish(buffer, trailer, CompressedAudio, recordingTail());
+    } catch (const std::exception&) {
+        // The last chunk could not be compressed: the file stays as far as it was written.
+    }
     destroyRecordingBusyNotice();
     deleteFile(temporaryAudioPath());
     if (stoppedByItself)

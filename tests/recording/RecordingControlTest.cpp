@@ -149,6 +149,42 @@ protected:
         return recording::decodeRecording(readWholeFile(path));
     }
 
+    void checkOneRecording(const std::string& path)
+    {
+        start(path);
+        EXPECT_TRUE(window.isMinimized());
+        EXPECT_TRUE(IconBlinkTimer().isActive());
+        EXPECT_EQ(IconBlinkTimer().interval(), 100);
+        waitForPasses(20);
+        stopAndFinish();
+        EXPECT_EQ(RecordingActive, 0);
+
+        const auto decoded = decode(path);
+        std::lock_guard lock(screen->mutex);
+        // Every pass changed a pixel, so every pass is one frame, in order, with its pointer.
+        ASSERT_EQ(decoded.frames.size(), screen->shown.size());
+        for (std::size_t i = 0; i < decoded.frames.size(); ++i) {
+            EXPECT_EQ(decoded.frames[i].picture, screen->shown[i]) << "frame " << i;
+            EXPECT_EQ(decoded.frames[i].header.cursor.x, screen->pointers[i].x);
+            EXPECT_EQ(decoded.frames[i].header.cursor.y, screen->pointers[i].y);
+            if (i > 0) {
+                EXPECT_GE(decoded.frames[i].header.elapsedMs, decoded.frames[i - 1].header.elapsedMs);
+            }
+        }
+        EXPECT_EQ(decoded.trailer.lastElapsedMs, decoded.frames.back().header.elapsedMs);
+        EXPECT_TRUE(std::equal(decoded.trailer.header.begin(), decoded.trailer.header.end(), screen->shown.back().begin()));
+        // Without a sound server the audio is a WAV without samples.
+        ASSERT_EQ(decoded.wav.size(), 44u);
+        EXPECT_EQ(std::string(decoded.wav.begin(), decoded.wav.begin() + 4), "RIFF");
+
+        EXPECT_FALSE(fileExists(recordingPath("temp.wav")));
+        struct stat status {};
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        EXPECT_NE(status.st_mode & S_IXUSR, 0u);
+        EXPECT_EQ(noticeWatcher.shows, 1);
+        EXPECT_EQ(recordingBusyNotice(), nullptr);
+    }
+
     testkit::TemporaryFolder folder;
     QWidget window;
     AudioRecorder recorder;
@@ -179,39 +215,16 @@ TEST_F(RecordingControlTest, CancelledDialogStartsNothingButTheFolder)
 
 TEST_F(RecordingControlTest, RecordingWritesAPlayableExecutableFileOfWhatTheScreenShowed)
 {
-    const std::string path = recordingPath("one.exe");
-    start(path);
-    EXPECT_TRUE(window.isMinimized());
-    EXPECT_TRUE(IconBlinkTimer().isActive());
-    EXPECT_EQ(IconBlinkTimer().interval(), 100);
-    waitForPasses(20);
-    stopAndFinish();
-    EXPECT_EQ(RecordingActive, 0);
-
-    const auto decoded = decode(path);
-    std::lock_guard lock(screen->mutex);
-    // Every pass changed a pixel, so every pass is one frame, in order, with its pointer.
-    ASSERT_EQ(decoded.frames.size(), screen->shown.size());
-    for (std::size_t i = 0; i < decoded.frames.size(); ++i) {
-        EXPECT_EQ(decoded.frames[i].picture, screen->shown[i]) << "frame " << i;
-        EXPECT_EQ(decoded.frames[i].header.cursor.x, screen->pointers[i].x);
-        EXPECT_EQ(decoded.frames[i].header.cursor.y, screen->pointers[i].y);
-        if (i > 0) {
-            EXPECT_GE(decoded.frames[i].header.elapsedMs, decoded.frames[i - 1].header.elapsedMs);
-        }
+    // The real FrameBuffer, and one so small that a chunk is flushed every few frames while the
+    // thread goes on capturing.
+    for (std::size_t capacity : {std::size_t(0), std::size_t(64)}) {
+        SCOPED_TRACE("capacity " + std::to_string(capacity));
+        screen = std::make_shared<ScriptedScreen>();
+        screen->script = onePixelPerPass;
+        noticeWatcher.shows = 0;
+        setFrameBufferCapacityForTesting(capacity);
+        checkOneRecording(recordingPath("one" + std::to_string(capacity) + ".exe"));
     }
-    EXPECT_EQ(decoded.trailer.lastElapsedMs, decoded.frames.back().header.elapsedMs);
-    EXPECT_TRUE(std::equal(decoded.trailer.header.begin(), decoded.trailer.header.end(), screen->shown.back().begin()));
-    // Without a sound server the audio is a WAV without samples.
-    ASSERT_EQ(decoded.wav.size(), 44u);
-    EXPECT_EQ(std::string(decoded.wav.begin(), decoded.wav.begin() + 4), "RIFF");
-
-    EXPECT_FALSE(fileExists(recordingPath("temp.wav")));
-    struct stat status {};
-    ASSERT_EQ(::stat(path.c_str(), &status), 0);
-    EXPECT_NE(status.st_mode & S_IXUSR, 0u);
-    EXPECT_EQ(noticeWatcher.shows, 1);
-    EXPECT_EQ(recordingBusyNotice(), nullptr);
 }
 
 TEST_F(RecordingControlTest, StopBeforeTheFirstSnapshotWritesTheScreenSizedTrailer)
