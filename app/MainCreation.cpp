@@ -1,5 +1,6 @@
 #include "app/MainCreation.h"
 
+#include "app/Hotkeys.h"
 #include "app/MainWindow.h"
 #include "app/Skin.h"
 #include "app/UpdateNotice.h"
@@ -40,7 +41,10 @@ int currentClientHeight(MainWindow& window)
 {
     if (QLayout* layout = window.layout())
         layout->setGeometry(window.rect());
-    return window.clientArea()->height();
+    // Before the window is shown the layout may leave the menu bar out of its sums (it does on
+    // X11), so the bar's own height is taken off by hand: nothing else lies outside the client area.
+    const QWidget* menu = window.menuWidget();
+    return window.height() - (menu && menu->isVisibleTo(&window) ? menu->sizeHint().height() : 0);
 }
 
 void setClientHeight(MainWindow& window, int clientHeight)
@@ -73,6 +77,8 @@ void runOnMainCreated(int depth)
     // 7. MainCanvas holds no picture.
     moveControl(*window->mainCanvas(), {}, {}, 2, 2);
     // 8-9. Global hot keys and their hook.
+    registerMainHotkeys(*window);
+    hookHotkeyMessage(*window);
     // 10. Update notice.
     RunUpdateNotice(window->noticeVersionBox()->text().toStdString());
 }

@@ -1,7 +1,13 @@
 #include "app/Startup.h"
 
+#include "app/Hotkeys.h"
+#include "app/MainCommands.h"
 #include "app/MainCreation.h"
 #include "app/MainWindow.h"
+#include "app/OptionsWindow.h"
+#include "app/RegionCapture.h"
+#include "app/SubsystemCommands.h"
+#include "picture/PictureGlobals.h"
 #include "recording/RecordingControl.h"
 
 #include <QApplication>
@@ -15,6 +21,8 @@ namespace {
 // Steps 1 and 2 of both exits.
 void releaseSystemWideResources()
 {
+    destroyRegionOverlay();
+    unregisterMainHotkeys();
 }
 
 } // namespace
@@ -26,6 +34,8 @@ void InitGlobals()
 void FreeGlobals()
 {
     FreeRecordingGlobals();
+    freeOptionsGlobals();
+    FreePictureGlobals();
 }
 
 int RunStartupRoutine() { return 0; }
@@ -45,6 +55,8 @@ int ProgramMain(QApplication& application)
         OnMainDestroying();
         QCoreApplication::quit();
     });
+    connectSubsystemCommands();
+    installMainCommands(*window);
     OnMainCreated();
     window->show();
     return application.exec();

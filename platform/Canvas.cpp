@@ -77,6 +77,7 @@ void Canvas::drawPicture(const Picture& picture, int x, int y, std::optional<int
     if (w < 0 || h < 0)
         image = image.mirrored(w < 0, h < 0);
     const QRect target(w < 0 ? x + w : x, h < 0 ? y + h : y, std::abs(w), std::abs(h));
+    fitDrawingToSize();
     QPainter painter(&drawing_);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(target, image);
@@ -91,6 +92,7 @@ void Canvas::clear()
 
 void Canvas::drawRectangle(int x1, int y1, int x2, int y2)
 {
+    fitDrawingToSize();
     QPainter painter(&drawing_);
     painter.setPen(QPen(kPenColour, 1));
     painter.setBrush(Qt::NoBrush);
@@ -110,6 +112,7 @@ void Canvas::setMousePointer(int pointer)
 
 void Canvas::placeImage(const QImage& image)
 {
+    fitDrawingToSize();
     QPainter painter(&drawing_);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(0, 0, image);
@@ -125,9 +128,12 @@ void Canvas::paintEvent(QPaintEvent*)
     painter.drawImage(0, 0, drawing_);
 }
 
-void Canvas::resizeEvent(QResizeEvent*)
+void Canvas::resizeEvent(QResizeEvent*) { fitDrawingToSize(); }
+
+void Canvas::fitDrawingToSize()
 {
-    // The drawing surface takes the new size at once; what was drawn stays at the top-left.
+    // The drawing surface takes the new size at once, also while the canvas is hidden (Qt sends
+    // hidden widgets their resize events only when they are shown); what was drawn stays.
     const int w = std::max(width(), 1), h = std::max(height(), 1);
     if (drawing_.width() == w && drawing_.height() == h)
         return;

@@ -63,6 +63,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
+    void fitDrawingToSize();
+
     QImage background_;
     QImage drawing_; // ARGB32_Premultiplied, transparent where nothing was drawn
     int pointer_ = kDefaultPointer;

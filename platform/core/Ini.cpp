@@ -51,8 +51,11 @@ bool isValidUtf8(const std::string& text)
 
 std::string textFromFileBytes(const std::string& bytes)
 {
-    if (isValidUtf8(bytes))
-        return bytes;
+    return isValidUtf8(bytes) ? bytes : utf8FromGbk(bytes);
+}
+
+std::string utf8FromGbk(const std::string& bytes)
+{
     iconv_t cd = ::iconv_open("UTF-8", "GB18030");
     if (cd == iconv_t(-1))
         return bytes;

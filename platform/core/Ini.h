@@ -21,4 +21,7 @@ std::string textFromFileBytes(const std::string& bytes);
 
 bool isValidUtf8(const std::string& text);
 
+// GBK (GB18030) text as UTF-8; bytes that are not GBK become U+FFFD.
+std::string utf8FromGbk(const std::string& bytes);
+
 } // namespace vornakel

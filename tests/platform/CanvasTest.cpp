@@ -1,5 +1,6 @@
 #include "platform/Canvas.h"
 #include "platform/core/PixelRows.h"
+#include "tests/support/PatternPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -8,20 +9,9 @@
 #include <random>
 
 using namespace vornakel;
+using vornakel::testkit::patternPicture;
 
 namespace {
-
-// A w x h BmpImage with every byte of every pixel different from its neighbours.
-BmpImage patternPicture(std::uint32_t w, std::uint32_t h, std::uint32_t seed = 1)
-{
-    BmpImage bmp = makeBmpImage(w, h);
-    std::mt19937 random(seed);
-    const std::size_t stride = bmpRowStride(w);
-    for (std::uint32_t y = 0; y < h; ++y)
-        for (std::uint32_t x = 0; x < w * 3; ++x)
-            bmp[kBmpHeaderSize + y * stride + x] = std::uint8_t(random());
-    return bmp;
-}
 
 // Pixel (x, y) counted from the top as 0xRRGGBB.
 std::uint32_t pixelAt(const BmpImage& bmp, int x, int y)
@@ -176,4 +166,18 @@ TEST(Picture, LoadsBmpJpegAndGifBytesAndRejectsOthers)
         EXPECT_EQ(picture.width(), 5);
         EXPECT_EQ(picture.height(), 3);
     }
+}
+
+TEST(Canvas, AHiddenCanvasDrawsAtItsNewSizeAtOnce)
+{
+    // Qt delivers resize events to hidden widgets only when they are shown.
+    QWidget hiddenParent;
+    auto* canvas = new Canvas(&hiddenParent);
+    canvas->resize(2, 2);
+    hiddenParent.show();
+    hiddenParent.hide();
+    moveControl(*canvas, 0, 0, 30, 20);
+    const BmpImage source = patternPicture(30, 20);
+    canvas->drawPicture(Picture::load(source), 0, 0);
+    EXPECT_EQ(canvas->picture(), source);
 }

@@ -1,0 +1,74 @@
+#include "app/ScreenCaptures.h"
+
+#include "app/AutoSave.h"
+#include "app/MainWindow.h"
+#include "app/RegionCapture.h"
+#include "platform/ActiveWindow.h"
+#include "platform/ScreenCapture.h"
+#include "platform/WindowSystem.h"
+
+#include <QScrollBar>
+
+namespace vornakel {
+
+namespace {
+
+constexpr int kSettleMilliseconds = 300;
+
+void resetScrollPositions(MainWindow& window)
+{
+    window.mainHScrollBar()->setValue(0);
+    window.mainVScrollBar()->setValue(0);
+}
+
+} // namespace
+
+void copyFullScreenIntoMainCanvas(MainWindow& window)
+{
+    resetScrollPositions(window);
+    RegionOverlay& overlay = loadRegionOverlay(&window);
+    Canvas& canvas = *window.mainCanvas();
+    moveControl(canvas, 0, 0, uiScreenCapture().width(), uiScreenCapture().height());
+    copyCanvasRect(overlay.overlayCanvas(), 0, 0, {}, {}, canvas);
+    destroyRegionOverlay();
+    window.SetMainScrollRanges();
+}
+
+void CaptureFullScreen()
+{
+    MainWindow* window = mainWindow();
+    if (!window)
+        return;
+    window->hide();
+    // Also gives the window manager and the windows below time to take MainWindow off the screen.
+    delayMilliseconds(kSettleMilliseconds);
+    copyFullScreenIntoMainCanvas(*window);
+    processPendingEvents();
+    window->show();
+    AutoSaveCapture();
+}
+
+void CaptureActiveWindow()
+{
+    MainWindow* window = mainWindow();
+    if (!window)
+        return;
+    WindowRect rect;
+    delayMilliseconds(kSettleMilliseconds);
+    resetScrollPositions(*window);
+    RegionOverlay& overlay = loadRegionOverlay(nullptr);
+    rect = foregroundWindowRect();
+    const int width = rect.right - rect.left;
+    const int height = rect.bottom - rect.top;
+    moveControl(overlay.overlayCanvas(), rect.left, rect.top, width, height);
+    Canvas& canvas = *window->mainCanvas();
+    canvas.clear();
+    moveControl(canvas, 0, 0, width, height);
+    copyCanvasRect(overlay.overlayCanvas(), 0, 0, {}, {}, canvas);
+    destroyRegionOverlay();
+    window->SetMainScrollRanges();
+    processPendingEvents();
+    AutoSaveCapture();
+}
+
+} // namespace vornakel

@@ -1,0 +1,16 @@
+#pragma once
+// Full-screen and active-window captures into MainCanvas, taken through the hidden RegionOverlay.
+namespace vornakel {
+
+class MainWindow;
+
+// Hides MainWindow, captures the whole screen, shows MainWindow again, then saves as SaveSettings say.
+void CaptureFullScreen();
+// Captures the rectangle of the window in the foreground (frame included), then saves.
+void CaptureActiveWindow();
+
+// The part of CaptureFullScreen between the wait and showing MainWindow again: scroll bars back
+// to 0, the screen copied into MainCanvas through the hidden RegionOverlay, the scroll ranges.
+void copyFullScreenIntoMainCanvas(MainWindow& window);
+
+} // namespace vornakel
