@@ -9,6 +9,8 @@
 #include "platform/core/Files.h"
 #include "platform/core/Ini.h"
 #include "platform/core/Paths.h"
+#include "recording/RecordingControl.h"
+#include "recording/RecordingHost.h"
 
 #include <QLayout>
 #include <QLineEdit>
@@ -70,6 +72,8 @@ void runOnMainCreated(int depth)
     if (!applyAudioFormatSettings(*window, depth))
         return;
     // 6. No recording runs yet.
+    attachRecordingWindow(window, &window->audioRecorder());
+    RecordingActive = 0;
     // 7. MainCanvas holds no picture.
     moveControl(*window->mainCanvas(), {}, {}, 2, 2);
     // 8-9. Global hot keys and their hook.

@@ -8,6 +8,7 @@
 #include "app/RegionCapture.h"
 #include "app/SubsystemCommands.h"
 #include "picture/PictureGlobals.h"
+#include "recording/RecordingControl.h"
 
 #include <QApplication>
 
@@ -32,6 +33,7 @@ void InitGlobals()
 
 void FreeGlobals()
 {
+    FreeRecordingGlobals();
     freeOptionsGlobals();
     FreePictureGlobals();
 }
@@ -42,6 +44,9 @@ int ProgramMain(QApplication& application)
 {
     InitGlobals();
     qAddPostRoutine(FreeGlobals);
+    // Either exit ends the message loop; a running recording is stopped and its file finished
+    // while the windows still exist.
+    QObject::connect(&application, &QCoreApplication::aboutToQuit, [] { FinishRecordingAtExit(); });
     RunStartupRoutine();
     // MainWindow ends the program when it closes, even while other windows stay open.
     application.setQuitOnLastWindowClosed(false);

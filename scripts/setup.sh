@@ -11,7 +11,7 @@ packages=(
   libzstd-dev zlib1g-dev libpng-dev libturbojpeg0-dev libjpeg-dev libtiff-dev libpulse-dev libcurl4-openssl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei
-  xvfb xauth openbox xdotool wmctrl x11-utils x11-apps xterm
+  xvfb xauth openbox xdotool wmctrl x11-utils x11-apps x11-xserver-utils xterm
   pulseaudio pulseaudio-utils sox imagemagick netpbm python3
 )
 

@@ -48,12 +48,17 @@ void RecordingFileWriter::flush(FrameBuffer& buffer)
 {
     if (!buffer.hasCompletedFrames())
         return;
-    if (isOpen()) {
-        const std::vector<std::uint8_t> chunk = compressBytes(buffer.completedFrames());
-        iovec parts[] = {part(chunk.data(), chunk.size()), part(kChunkSeparator.data(), kChunkSeparator.size())};
-        write(parts);
-    }
+    writeChunk(buffer.completedFrames());
     buffer.dropCompletedFrames();
+}
+
+void RecordingFileWriter::writeChunk(std::span<const std::uint8_t> completedFrames)
+{
+    if (!isOpen() || completedFrames.empty())
+        return;
+    const std::vector<std::uint8_t> chunk = compressBytes(completedFrames);
+    iovec parts[] = {part(chunk.data(), chunk.size()), part(kChunkSeparator.data(), kChunkSeparator.size())};
+    write(parts);
 }
 
 bool RecordingFileWriter::finish(FrameBuffer& buffer, const Trailer& trailer,

@@ -33,6 +33,8 @@ public:
     // Appends the completed frames of buffer, compressed, and "(0^_^0)" in one write, then keeps
     // only the frame under construction. Does nothing when no frame is complete.
     void flush(FrameBuffer& buffer);
+    // The same for completed frames held elsewhere (whole frames only), without a FrameBuffer.
+    void writeChunk(std::span<const std::uint8_t> completedFrames);
 
     // The end sequence: the last chunk (when a frame was completed since the last flush), the
     // trailer, then DataMarker, compressedAudio, "luYinWenJian" and recordingTail (exactly

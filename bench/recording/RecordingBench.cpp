@@ -1,0 +1,98 @@
+// recording_bench <file.exe> <seconds>: records the X screen named by DISPLAY with the program's
+// recording thread (no sound server needed), then reads the file back and prints one line of
+// key=value figures: stored frames, frames per second, snapshots taken per second, CPU seconds of this process, bytes, chunks
+// (each one a flush of FrameBuffer), the longest gap between consecutive frame times and the
+// time from the stop request to the finished file.
+#include "platform/core/Files.h"
+#include "platform/core/Paths.h"
+#include "recording/RecordingControl.h"
+#include "recording/RecordingScreen.h"
+#include "recording/format/FrameDecoder.h"
+#include "recording/format/RecordingFileReader.h"
+
+#include <sys/resource.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+
+using namespace vornakel;
+
+namespace {
+
+double cpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// The X screen, counting the snapshots the recording thread takes (its passes).
+std::atomic<std::size_t> passes{0};
+
+class CountingScreen : public RecordingScreen {
+public:
+    int width() override { return capture_.width(); }
+    int height() override { return capture_.height(); }
+    ScreenPoint cursorPosition() override { return capture_.cursorPosition(); }
+    bool snapshot(BmpImage& out) override
+    {
+        ++passes;
+        return capture_.snapshot(out);
+    }
+
+private:
+    ScreenCapture capture_;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s <file.exe> <seconds>\n", argv[0]);
+        return 2;
+    }
+    const std::string path = std::filesystem::absolute(argv[1]).string();
+    const int seconds = std::atoi(argv[2]);
+    // "temp.wav" goes to a recordings folder beside the output.
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    setProgramDirectoryForTesting(folder);
+    std::filesystem::create_directories(folder + "/录象文件");
+
+    setRecordingScreenFactoryForTesting([] { return std::make_unique<CountingScreen>(); });
+    LaunchRecordingThread(path);
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const auto stopAt = std::chrono::steady_clock::now();
+    RequestRecordingStop();
+    waitForRecordingThread();
+    const double finishSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopAt).count();
+    const double cpu = cpuSeconds();
+
+    const auto file = readWholeFile(path);
+    const recording::RecordingLayout layout = recording::readRecordingLayout(file);
+    recording::FrameDecoder decoder(layout);
+    std::size_t frames = 0;
+    std::int32_t previous = 0;
+    std::int32_t longestGap = 0;
+    std::int32_t firstElapsed = 0;
+    while (const auto header = decoder.next()) {
+        if (frames == 0)
+            firstElapsed = header->elapsedMs;
+        else
+            longestGap = std::max(longestGap, header->elapsedMs - previous);
+        previous = header->elapsedMs;
+        ++frames;
+    }
+    const double span = double(previous - firstElapsed) / 1000.0;
+    std::printf("frames=%zu seconds=%.2f fps=%.1f passes_per_s=%.1f cpu=%.2f bytes=%zu chunks=%zu longest_gap_ms=%d finish_s=%.2f\n",
+                frames, span, span > 0 ? double(frames - 1) / span : 0.0, double(passes) / seconds, cpu, file.size(), layout.chunks.size(),
+                longestGap, finishSeconds);
+    FreeRecordingGlobals();
+    return 0;
+}

@@ -1,0 +1,16 @@
+#pragma once
+// The millisecond counter since the system started, as an unsigned 32-bit count: differences are
+// taken modulo 2^32, so they stay right when it wraps. Pure code: no Qt, no X11.
+#include <cstdint>
+#include <ctime>
+
+namespace vornakel {
+
+inline std::uint32_t millisecondCounter()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::uint32_t(std::uint64_t(now.tv_sec) * 1000u + std::uint64_t(now.tv_nsec) / 1'000'000u);
+}
+
+} // namespace vornakel

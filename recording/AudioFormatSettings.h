@@ -1,0 +1,12 @@
+#pragma once
+// AudioFormatSettings: "配置.ini" in the program directory, section "config".
+#include "platform/AudioRecorder.h"
+
+namespace vornakel {
+
+inline constexpr const char* kAudioSettingsFileName = "\\配置.ini";
+
+// Writes "线路数", "采样率" and "采样大小", in that order, as decimal texts.
+void writeAudioFormatSettings(const AudioFormat& format);
+
+} // namespace vornakel

@@ -1,0 +1,131 @@
+#include "XSession.h"
+#include "platform/AudioRecorder.h"
+#include "platform/core/BmpImage.h"
+#include "platform/core/Files.h"
+#include "recording/AudioControl.h"
+
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <thread>
+
+using namespace vornakel;
+using vornakel::testing::XSession;
+
+namespace {
+
+// Points PulseAudio clients of this process at a server (or at none) for one scope.
+class PulseServerScope {
+public:
+    explicit PulseServerScope(const std::string& server)
+    {
+        if (const char* old = std::getenv("PULSE_SERVER"))
+            old_ = old;
+        ::setenv("PULSE_SERVER", server.c_str(), 1);
+    }
+    ~PulseServerScope()
+    {
+        if (old_)
+            ::setenv("PULSE_SERVER", old_->c_str(), 1);
+        else
+            ::unsetenv("PULSE_SERVER");
+    }
+
+private:
+    std::optional<std::string> old_;
+};
+
+// The value sox reports for a WAV file ("-c", "-r", "-b", "-s").
+long soxInfo(const XSession& session, const std::string& option, const std::string& file)
+{
+    const auto result = session.run("sox --i " + option + " '" + file + "'");
+    return result.exitCode == 0 ? std::strtol(result.output.c_str(), nullptr, 10) : -1;
+}
+
+// sox's rough frequency of the first channel; 0 when it cannot tell.
+double toneFrequency(const XSession& session, const std::string& file)
+{
+    const auto result = session.run("sox '" + file + "' -n remix 1 stat 2>&1");
+    const auto at = result.output.find("Rough   frequency:");
+    return at == std::string::npos ? 0.0 : std::strtod(result.output.c_str() + at + 18, nullptr);
+}
+
+} // namespace
+
+TEST(AudioRecorder, SavesTheRecordedToneAsWavInEveryFormat)
+{
+    XSession session(XSession::Options{.withWindowManager = false, .withSound = true});
+    PulseServerScope pulse(session.pulseServer());
+    std::vector<AudioFormat> formats;
+    for (int channels : {1, 2})
+        for (int rate : {8000, 11025, 22050, 44100})
+            for (int bits : {8, 16})
+                formats.push_back({channels, rate, bits});
+    // All at once: the test source delivers its tone in blocks of two seconds, so each recording
+    // runs long enough to receive at least one.
+    std::vector<std::unique_ptr<AudioRecorder>> recorders;
+    for (const AudioFormat& format : formats) {
+        recorders.push_back(std::make_unique<AudioRecorder>());
+        ASSERT_TRUE(recorders.back()->setFormat(format.channels, format.sampleRate, format.sampleSize));
+        recorders.back()->start();
+        // One connection at a time: the server's listen queue is short.
+        XSession::waitUntil([&] { return recorders.back()->connected(); }, std::chrono::seconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    for (auto& recorder : recorders)
+        recorder->stop();
+
+    for (std::size_t i = 0; i < formats.size(); ++i) {
+        const AudioFormat& format = formats[i];
+        SCOPED_TRACE(std::to_string(format.channels) + " channels, " + std::to_string(format.sampleRate) + " Hz, "
+                     + std::to_string(format.sampleSize) + " bits");
+        EXPECT_TRUE(recorders[i]->connected());
+        const std::string file = session.directory() + "/tone" + std::to_string(i) + ".wav";
+        ASSERT_TRUE(recorders[i]->save(file, true));
+        const auto wav = readWholeFile(file);
+        ASSERT_GE(wav.size(), 44u);
+        EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+        EXPECT_EQ(readLe32(wav.data() + 4), wav.size() - 8);
+        EXPECT_EQ(readLe16(wav.data() + 20), 1); // PCM
+        EXPECT_EQ(readLe32(wav.data() + 28), std::uint32_t(format.sampleRate * format.channels * format.sampleSize / 8));
+        EXPECT_EQ(readLe32(wav.data() + 40), wav.size() - 44);
+        // An independent reader agrees on the format and hears the 440 Hz tone.
+        EXPECT_EQ(soxInfo(session, "-c", file), format.channels);
+        EXPECT_EQ(soxInfo(session, "-r", file), format.sampleRate);
+        EXPECT_EQ(soxInfo(session, "-b", file), format.sampleSize);
+        EXPECT_GT(soxInfo(session, "-s", file), format.sampleRate / 10);
+        const double frequency = toneFrequency(session, file);
+        EXPECT_NEAR(frequency, 440.0, 15.0);
+    }
+}
+
+TEST(AudioRecorder, WithoutSoundServerSavesAnEmptyWav)
+{
+    QTemporaryDir directory;
+    PulseServerScope pulse("unix:" + directory.path().toStdString() + "/no-server");
+    AudioRecorder recorder;
+    ASSERT_TRUE(recorder.setFormat(1, 8000, 8));
+    recorder.start();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    recorder.stop();
+    EXPECT_FALSE(recorder.connected());
+    const std::string file = directory.path().toStdString() + "/empty.wav";
+    ASSERT_TRUE(recorder.save(file, true));
+    const auto wav = readWholeFile(file);
+    ASSERT_EQ(wav.size(), 44u);
+    EXPECT_EQ(readLe16(wav.data() + 22), 1);
+    EXPECT_EQ(readLe32(wav.data() + 24), 8000u);
+    EXPECT_EQ(readLe16(wav.data() + 34), 8);
+    EXPECT_EQ(readLe32(wav.data() + 40), 0u);
+}
+
+TEST(ControlAudioRecorder, ModesAnswerWithTheirTexts)
+{
+    // Without an attached recorder only the texts show; modes 0 and 5 do nothing at all.
+    EXPECT_EQ(ControlAudioRecorder(2), "暂停录制……");
+    EXPECT_EQ(ControlAudioRecorder(3), "继续录制……");
+    EXPECT_EQ(ControlAudioRecorder(0), "停止录制……");
+    EXPECT_EQ(ControlAudioRecorder(5), "停止录制……");
+}
