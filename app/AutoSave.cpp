@@ -5,6 +5,7 @@
 #include "platform/core/Files.h"
 #include "platform/core/Ini.h"
 #include "platform/core/Paths.h"
+#include "platform/core/ProgramFolders.h"
 #include "platform/formats/PictureConverter.h"
 
 #include <QString>
@@ -69,7 +70,7 @@ void AutoSaveCapture()
     const BmpImage picture = window->mainCanvas()->picture();
     const std::string name = timeStampedFileName();
     if (path.empty()) {
-        saveAsJpeg(picture, programPath(std::string("\\") + kScreenshotsFolder + "\\" + name + ".jpg"));
+        saveAsJpeg(picture, appendPath(programFolder(kScreenshotsFolder), "\\" + name + ".jpg"));
         return;
     }
     const std::string folder = folderWithSeparator(path);

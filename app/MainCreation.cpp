@@ -9,6 +9,8 @@
 #include "platform/core/Files.h"
 #include "platform/core/Ini.h"
 #include "platform/core/Paths.h"
+#include "platform/core/ProgramFolders.h"
+#include "recording/AudioFormatSettings.h"
 #include "recording/RecordingControl.h"
 #include "recording/RecordingHost.h"
 
@@ -20,21 +22,6 @@
 namespace vornakel {
 
 namespace {
-
-const char* const kSection = "config";
-const char* const kChannelsKey = "线路数";
-const char* const kSampleRateKey = "采样率";
-const char* const kSampleSizeKey = "采样大小";
-
-// Text to number as the run time converts it: leading digits, anything else 0.
-int textToInt(const std::string& text)
-{
-    try {
-        return std::stoi(text);
-    } catch (...) {
-        return 0;
-    }
-}
 
 // Client height as the window's layout gives it now, also before the window is first shown.
 int currentClientHeight(MainWindow& window)
@@ -85,37 +72,25 @@ void runOnMainCreated(int depth)
 
 bool applyAudioFormatSettings(MainWindow& window, int depth)
 {
-    const std::string file = programPath(kAudioSettingsFile);
+    const std::string file = audioFormatSettingsPath();
     AudioRecorder& recorder = window.audioRecorder();
     if (fileExists(file)) {
-        const int channels = textToInt(readIniValue(file, kSection, kChannelsKey));
-        const int sampleRate = textToInt(readIniValue(file, kSection, kSampleRateKey));
-        const int sampleSize = textToInt(readIniValue(file, kSection, kSampleSizeKey));
+        const AudioFormat stored = readAudioFormatSettings();
         // A file that cannot be deleted would come back with the same zeros: repair once only.
-        if (channels == 0 && sampleRate == 0 && sampleSize == 0 && depth == 0) {
+        if (stored.channels == 0 && stored.sampleRate == 0 && stored.sampleSize == 0 && depth == 0) {
             deleteFile(file);
             showMessageBox(&window, QStringLiteral("配置文件不正确，按 “确定”按钮初始化配置文件！"), 0);
             runOnMainCreated(depth + 1);
             return false;
         }
-        recorder.setFormat(channels, sampleRate, sampleSize);
+        recorder.setFormat(stored.channels, stored.sampleRate, stored.sampleSize);
         return true;
     }
-    const AudioFormat format = recorder.format();
-    writeIniValue(file, kSection, kChannelsKey, std::to_string(format.channels));
-    writeIniValue(file, kSection, kSampleRateKey, std::to_string(format.sampleRate));
-    writeIniValue(file, kSection, kSampleSizeKey, std::to_string(format.sampleSize));
+    writeAudioFormatSettings(recorder.format());
     return true;
 }
 
 } // namespace
-
-void ensureProgramFolder(const char* name)
-{
-    const std::string path = programPath(std::string("\\") + name);
-    if (findDirectoryName(path) != name)
-        createDirectory(path);
-}
 
 void OnMainCreated() { runOnMainCreated(0); }
 

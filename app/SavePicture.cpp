@@ -5,6 +5,7 @@
 #include "platform/Canvas.h"
 #include "platform/core/Files.h"
 #include "platform/core/Paths.h"
+#include "platform/core/ProgramFolders.h"
 #include "platform/formats/PictureConverter.h"
 
 #include <array>
@@ -55,7 +56,7 @@ FileDialogSpec pictureSaveDialogSpec()
 void SavePictureAs(QWidget* window, Canvas& canvas)
 {
     FileDialogSpec spec = pictureSaveDialogSpec();
-    spec.initialFolder = QString::fromStdString(programPath(std::string("\\") + kScreenshotsFolder));
+    spec.initialFolder = QString::fromStdString(programFolder(kScreenshotsFolder));
     // The dialog belongs to the canvas's window so that it stays above it (the picture processor is
     // modal over MainWindow).
     const auto chosen = askSaveFileName(window ? window : mainWindow(), spec);

@@ -3,7 +3,7 @@
 #include "platform/AudioRecorder.h"
 #include "platform/core/Files.h"
 #include "platform/core/Paths.h"
-#include "recording/RecordingFolder.h"
+#include "platform/core/ProgramFolders.h"
 #include "recording/RecordingGlobals.h"
 #include "recording/RecordingHost.h"
 #include "recording/format/Compression.h"
@@ -12,7 +12,7 @@
 
 namespace vornakel {
 
-std::string temporaryAudioPath() { return appendPath(recordingsFolder(), "\\temp.wav"); }
+std::string temporaryAudioPath() { return appendPath(programFolder(kRecordingsFolder), "\\temp.wav"); }
 
 std::string ControlAudioRecorder(int mode)
 {

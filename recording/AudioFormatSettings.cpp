@@ -3,16 +3,43 @@
 #include "platform/core/Ini.h"
 #include "platform/core/Paths.h"
 
-#include <string>
-
 namespace vornakel {
+
+namespace {
+
+const char* const kSection = "config";
+const char* const kChannelsKey = "线路数";
+const char* const kSampleRateKey = "采样率";
+const char* const kSampleSizeKey = "采样大小";
+
+// Text to number as the run time converts it: leading digits, anything else 0.
+int textToInt(const std::string& text)
+{
+    try {
+        return std::stoi(text);
+    } catch (...) {
+        return 0;
+    }
+}
+
+} // namespace
+
+std::string audioFormatSettingsPath() { return programPath(kAudioSettingsFileName); }
+
+AudioFormat readAudioFormatSettings()
+{
+    const std::string file = audioFormatSettingsPath();
+    return {textToInt(readIniValue(file, kSection, kChannelsKey)),
+            textToInt(readIniValue(file, kSection, kSampleRateKey)),
+            textToInt(readIniValue(file, kSection, kSampleSizeKey))};
+}
 
 void writeAudioFormatSettings(const AudioFormat& format)
 {
-    const std::string file = programPath(kAudioSettingsFileName);
-    writeIniValue(file, "config", "线路数", std::to_string(format.channels));
-    writeIniValue(file, "config", "采样率", std::to_string(format.sampleRate));
-    writeIniValue(file, "config", "采样大小", std::to_string(format.sampleSize));
+    const std::string file = audioFormatSettingsPath();
+    writeIniValue(file, kSection, kChannelsKey, std::to_string(format.channels));
+    writeIniValue(file, kSection, kSampleRateKey, std::to_string(format.sampleRate));
+    writeIniValue(file, kSection, kSampleSizeKey, std::to_string(format.sampleSize));
 }
 
 } // namespace vornakel

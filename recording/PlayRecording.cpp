@@ -2,7 +2,7 @@
 
 #include "platform/Dialogs.h"
 #include "platform/RunFile.h"
-#include "recording/RecordingFolder.h"
+#include "platform/core/ProgramFolders.h"
 #include "recording/RecordingHost.h"
 
 namespace vornakel {
@@ -21,8 +21,8 @@ void chooseAndRun(const std::string& folder)
 
 } // namespace
 
-void PlayRecording() { chooseAndRun(ensureRecordingsFolder()); }
+void PlayRecording() { chooseAndRun(ensureProgramFolder(kRecordingsFolder)); }
 
-void PlayRecordingWithoutFolder() { chooseAndRun(recordingsFolder()); }
+void PlayRecordingWithoutFolder() { chooseAndRun(programFolder(kRecordingsFolder)); }
 
 } // namespace vornakel

@@ -2,8 +2,8 @@
 
 #include "platform/Dialogs.h"
 #include "platform/core/BmpImage.h"
+#include "platform/core/ProgramFolders.h"
 #include "recording/AudioControl.h"
-#include "recording/RecordingFolder.h"
 #include "recording/RecordingGlobals.h"
 #include "recording/RecordingHost.h"
 #include "recording/RecordingScreen.h"
@@ -85,7 +85,7 @@ const std::vector<std::uint8_t>& recordingWindowIconBytes() { return windowIconB
 
 void StartRecording()
 {
-    const std::string folder = ensureRecordingsFolder();
+    const std::string folder = ensureProgramFolder(kRecordingsFolder);
     FileDialogSpec spec;
     spec.title = QStringLiteral("请输入文件名");
     spec.defaultName = QStringLiteral("未命名");
