@@ -157,7 +157,7 @@ std::vector<std::string> XSession::environment() const
     for (char** e = environ; *e; ++e) {
         const std::string entry = *e;
         for (const char* drop : {"DISPLAY=", "XDG_RUNTIME_DIR=", "HOME=", "TMPDIR=", "PATH=", "PULSE_SERVER=",
-                                 "QT_QPA_PLATFORM=", "XDG_CURRENT_DESKTOP=", "DBUS_SESSION_BUS_ADDRESS="})
+                                 "QT_QPA_PLATFORM=", "XDG_CURRENT_DESKTOP=", "DBUS_SESSION_BUS_ADDRESS=", "LANG=", "LC_"})
             if (entry.rfind(drop, 0) == 0)
                 goto skip;
         env.push_back(entry);
@@ -167,6 +167,8 @@ std::vector<std::string> XSession::environment() const
     env.push_back("PATH=" + directory_ + "/bin:" + (path ? path : "/usr/bin:/bin"));
     if (!display_.empty())
         env.push_back("DISPLAY=" + display_);
+    // Window titles are UTF-8: xdotool and xprop convert them through the locale.
+    env.push_back("LC_ALL=C.UTF-8");
     env.push_back("XDG_RUNTIME_DIR=" + runtimeDir_);
     env.push_back("HOME=" + directory_ + "/home");
     env.push_back("TMPDIR=" + tempDir_);
