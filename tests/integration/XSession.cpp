@@ -25,8 +25,6 @@ namespace vornakel::testing {
 
 namespace fs = std::filesystem;
 
-namespace {
-
 std::string shellQuote(const std::string& text)
 {
     std::string quoted = "'";
@@ -34,6 +32,8 @@ std::string shellQuote(const std::string& text)
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 }
+
+namespace {
 
 bool readPpm(const std::string& bytes, RgbPicture& out)
 {
@@ -334,6 +334,13 @@ unsigned long XSession::waitForWindow(const std::string& title, std::chrono::mil
         },
         timeout);
     return id;
+}
+
+bool XSession::waitForNoWindow(const std::string& title, std::chrono::milliseconds timeout)
+{
+    return waitUntil(
+        [&] { return xdotool("search --onlyvisible --name " + shellQuote("^" + title + "$")).output.empty(); },
+        timeout);
 }
 
 std::optional<XSession::Geometry> XSession::windowGeometry(unsigned long window) const
