@@ -118,6 +118,13 @@ void click(const XSession& session, ScreenPoint point)
     session.xdotool("mousemove --sync " + std::to_string(point.x) + " " + std::to_string(point.y) + " click 1");
 }
 
+std::string windowStates(const XSession& session, unsigned long window)
+{
+    const std::string line = session.run("xprop -id " + std::to_string(window) + " _NET_WM_STATE").output;
+    const auto equals = line.find('=');
+    return equals == std::string::npos ? std::string() : line.substr(equals + 1);
+}
+
 unsigned long activeWindow(const XSession& session)
 {
     const auto r = session.xdotool("getactivewindow");

@@ -42,6 +42,10 @@ std::vector<ScreenPoint> waitForToolbarButtons(XSession& session, unsigned long 
 
 void click(const XSession& session, ScreenPoint point);
 
+// The window's _NET_WM_STATE as xprop prints it ("_NET_WM_STATE_MAXIMIZED_VERT, ..."), empty when
+// it has none.
+std::string windowStates(const XSession& session, unsigned long window);
+
 // The window manager's active window, 0 when none.
 unsigned long activeWindow(const XSession& session);
 bool waitUntilActive(const XSession& session, unsigned long window);
