@@ -233,6 +233,31 @@ void XSession::startWindowManager()
             return run("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'").exitCode == 0;
         }))
         throw std::runtime_error("openbox did not start");
+    // openbox shows itself before its event loop runs. A window mapped in between stays unmanaged
+    // (and invisible) until some later event wakes openbox: the requests were read into its queue
+    // while it was starting. So a probe window must be framed before tests start their windows, and
+    // root property changes wake openbox while we wait for that.
+    const std::string probeTitle = "vornakel-wm-probe";
+    pid_t probe = spawn({"xlogo", "-geometry", "16x16+0+0", "-title", probeTitle}, directory_ + "/openbox.log");
+    std::string probeWindow;
+    const bool managed = waitUntil([&] {
+        run("xprop -root -f _VORNAKEL_WAKE 32c -set _VORNAKEL_WAKE 1");
+        const auto found = xdotool("search --name " + shellQuote("^" + probeTitle + "$"));
+        if (found.exitCode != 0 || found.output.empty())
+            return false;
+        probeWindow = found.output.substr(0, found.output.find('\n'));
+        return run("xprop -id " + probeWindow + " _NET_FRAME_EXTENTS").output.find('=') != std::string::npos;
+    });
+    stop(probe);
+    if (!managed)
+        throw std::runtime_error("openbox does not manage windows");
+    // Gone from the window manager's list before the tests' windows come.
+    waitUntil([&] {
+        const auto list = run("xprop -root _NET_CLIENT_LIST").output;
+        char hex[32];
+        std::snprintf(hex, sizeof hex, "0x%lx", std::stoul(probeWindow));
+        return list.find(hex) == std::string::npos;
+    });
 }
 
 void XSession::startSound()
