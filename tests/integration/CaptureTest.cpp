@@ -48,8 +48,7 @@ struct Capture : ::testing::Test {
     void activate(unsigned long window)
     {
         session.xdotool("windowactivate --sync " + std::to_string(window));
-        XSession::waitUntil([&] { return session.xdotool("getactivewindow").output == std::to_string(window) + "\n"; });
-        XSession::sleepMs(200); // decorations repainted
+        waitUntilActive(session, window);
     }
 
     // The window's rectangle on the screen with the window manager's frame.
@@ -110,7 +109,7 @@ TEST_F(Capture, F10WritesTheWholeScreenWhileAnotherProgramHasTheFocus)
 {
     minimiseMainWindow();
     activate(logo);
-    const auto screen = session.grabScreen();
+    const auto screen = session.grabSettledScreen();
     ASSERT_TRUE(screen);
     session.xdotool("key F10");
     const auto saved = savedPicture();
@@ -123,7 +122,7 @@ TEST_F(Capture, F10WritesTheWholeScreenWhileAnotherProgramHasTheFocus)
 TEST_F(Capture, F11WritesTheFrontWindowWithItsFrame)
 {
     activate(logo);
-    const auto screen = session.grabScreen();
+    const auto screen = session.grabSettledScreen();
     ASSERT_TRUE(screen);
     const auto frame = frameRectangle(logo);
     ASSERT_TRUE(frame);
@@ -140,12 +139,7 @@ TEST_F(Capture, ToolbarWindowCaptureTakesTheWindowBelowAndLeavesAMaximisedMainWi
 {
     activate(mainWindow);
     session.run("wmctrl -i -r " + std::to_string(mainWindow) + " -b add,maximized_vert,maximized_horz");
-    ASSERT_TRUE(XSession::waitUntil([&] {
-        const auto g = session.windowGeometry(mainWindow);
-        const std::string states = windowStates(session, mainWindow);
-        return g && g->width >= 1900 && states.find("MAXIMIZED_VERT") != std::string::npos &&
-               states.find("MAXIMIZED_HORZ") != std::string::npos;
-    })) << "MainWindow is not maximised";
+    ASSERT_TRUE(waitUntilMaximised(session, mainWindow)) << "MainWindow is not maximised";
     const auto buttons = waitForToolbarButtons(session, mainWindow, 11);
     ASSERT_EQ(buttons.size(), 11u) << "MainToolbar's buttons not found";
 
@@ -184,7 +178,7 @@ TEST_F(Capture, ToolbarWindowCaptureTakesTheWindowBelowAndLeavesAMaximisedMainWi
 
     // The same window grabbed independently, active again and above MainWindow.
     activate(logo);
-    const auto screen = session.grabScreen();
+    const auto screen = session.grabSettledScreen();
     ASSERT_TRUE(screen);
     const auto frame = frameRectangle(logo);
     ASSERT_TRUE(frame);
@@ -196,7 +190,7 @@ TEST_F(Capture, ToolbarWindowCaptureTakesTheWindowBelowAndLeavesAMaximisedMainWi
 TEST_F(Capture, F12DragWritesTheInsideOfTheRectangle)
 {
     minimiseMainWindow();
-    const auto screen = session.grabScreen();
+    const auto screen = session.grabSettledScreen();
     ASSERT_TRUE(screen);
     session.xdotool("key F12");
     ASSERT_TRUE(waitForOverlay());

@@ -64,9 +64,7 @@ TEST(PictureProcessor, SaturationThroughAdjustDialogIsSavedAsThePixelRoutineComp
 
     const unsigned long editor = session.waitForWindow(kEditorTitle);
     ASSERT_NE(editor, 0u) << "PictureProcessorWindow did not open";
-    ASSERT_TRUE(XSession::waitUntil(
-        [&] { return windowStates(session, editor).find("MAXIMIZED_HORZ") != std::string::npos; }))
-        << "PictureProcessorWindow is not maximised";
+    ASSERT_TRUE(waitUntilMaximised(session, editor)) << "PictureProcessorWindow is not maximised";
     const auto editorButtons = waitForToolbarButtons(session, editor, kEditorButtons);
     ASSERT_EQ(editorButtons.size(), kEditorButtons) << "EditorToolbar's buttons not found";
 

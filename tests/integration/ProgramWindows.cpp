@@ -125,6 +125,16 @@ std::string windowStates(const XSession& session, unsigned long window)
     return equals == std::string::npos ? std::string() : line.substr(equals + 1);
 }
 
+bool waitUntilMaximised(const XSession& session, unsigned long window)
+{
+    return XSession::waitUntil([&] {
+        const auto g = session.windowGeometry(window);
+        const std::string states = windowStates(session, window);
+        return g && g->width >= 1900 && states.find("MAXIMIZED_VERT") != std::string::npos &&
+               states.find("MAXIMIZED_HORZ") != std::string::npos;
+    });
+}
+
 unsigned long activeWindow(const XSession& session)
 {
     const auto r = session.xdotool("getactivewindow");
@@ -134,6 +144,13 @@ unsigned long activeWindow(const XSession& session)
 bool waitUntilActive(const XSession& session, unsigned long window)
 {
     return XSession::waitUntil([&] { return activeWindow(session) == window; }, std::chrono::seconds(10));
+}
+
+bool waitForPopup(const XSession& session)
+{
+    return XSession::waitUntil(
+        [&] { return !session.xdotool("search --onlyvisible --maxdepth 1 --classname '^vornakel$'").output.empty(); },
+        std::chrono::seconds(10));
 }
 
 bool chooseFileInDialog(XSession& session, const std::string& title, const std::string& path)

@@ -46,9 +46,16 @@ void click(const XSession& session, ScreenPoint point);
 // it has none.
 std::string windowStates(const XSession& session, unsigned long window);
 
+// Waits until the window is maximised both ways and has taken the screen's width.
+bool waitUntilMaximised(const XSession& session, unsigned long window);
+
 // The window manager's active window, 0 when none.
 unsigned long activeWindow(const XSession& session);
 bool waitUntilActive(const XSession& session, unsigned long window);
+
+// Waits until one of the program's pop-up windows (an open menu) shows: a visible top-level
+// window the window manager does not frame.
+bool waitForPopup(const XSession& session);
 
 // Answers the program's file dialog of this title: types the path into its focused name field
 // and confirms with Return. True once the dialog has closed.

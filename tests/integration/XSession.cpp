@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -34,6 +35,23 @@ std::string shellQuote(const std::string& text)
 }
 
 namespace {
+
+// Names the test process a session folder belongs to.
+const char* const kOwnerFile = "owner-pid";
+
+// Folders of sessions whose test process was killed (a timeout, a crash) before it could clean up.
+void removeAbandonedSessions()
+{
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/tmp", error)) {
+        if (entry.path().filename().string().rfind("vornakel-it-", 0) != 0)
+            continue;
+        std::ifstream owner(entry.path() / kOwnerFile);
+        pid_t pid = 0;
+        if (owner >> pid && pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
+            fs::remove_all(entry.path(), error);
+    }
+}
 
 bool readPpm(const std::string& bytes, RgbPicture& out)
 {
@@ -112,11 +130,13 @@ XSession::XSession() : XSession(Options{}) {}
 
 XSession::XSession(Options options) : options_(options)
 {
+    removeAbandonedSessions();
     char pattern[] = "/tmp/vornakel-it-XXXXXX";
     const char* made = ::mkdtemp(pattern);
     if (!made)
         throw std::runtime_error("mkdtemp failed");
     directory_ = made;
+    std::ofstream(directory_ + "/" + kOwnerFile) << ::getpid() << "\n";
     programDir_ = directory_ + "/program";
     tempDir_ = directory_ + "/tmp";
     runtimeDir_ = directory_ + "/runtime";
@@ -145,10 +165,11 @@ XSession::~XSession()
     stop(pulsePid_);
     stop(wmPid_);
     stop(xPid_);
-    if (!::testing::Test::HasFailure() || std::getenv("VORNAKEL_KEEP_TEST_FILES") == nullptr) {
-        std::error_code ignored;
+    std::error_code ignored;
+    if (!::testing::Test::HasFailure() || std::getenv("VORNAKEL_KEEP_TEST_FILES") == nullptr)
         fs::remove_all(directory_, ignored);
-    }
+    else
+        fs::remove(directory_ + "/" + kOwnerFile, ignored); // kept on purpose, not abandoned
 }
 
 std::vector<std::string> XSession::environment() const
@@ -186,9 +207,14 @@ pid_t XSession::spawn(const std::vector<std::string>& argv, const std::string& l
     for (const auto& e : env)
         envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setpgid(0, 0);
+        // Ends with the test process, also when that is killed and cannot stop it.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(127);
         const int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         if (log >= 0) {
             ::dup2(log, 1);
@@ -391,6 +417,19 @@ std::optional<RgbPicture> XSession::grabScreen() const
     if (run("import -window root -depth 8 " + shellQuote(file)).exitCode != 0)
         return std::nullopt;
     return decodeWithImageMagick(file);
+}
+
+std::optional<RgbPicture> XSession::grabSettledScreen() const
+{
+    std::optional<RgbPicture> last = grabScreen();
+    std::optional<RgbPicture> current;
+    waitUntil([&] {
+        current = grabScreen();
+        const bool settled = current && last && *current == *last;
+        last = current;
+        return settled;
+    });
+    return current;
 }
 
 } // namespace vornakel::testing

@@ -88,6 +88,9 @@ public:
 
     // The whole screen read by ImageMagick's import.
     std::optional<RgbPicture> grabScreen() const;
+    // The screen once two grabs in a row agree: windows just mapped, raised or uncovered have
+    // painted, and the window manager has drawn their frames.
+    std::optional<RgbPicture> grabSettledScreen() const;
 
     // Waits until the predicate holds, polling.
     template <typename Predicate>
