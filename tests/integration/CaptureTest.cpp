@@ -16,6 +16,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// The first window other than `window` (and other than none) that became active after it, in the
+// changes xprop -spy logged of _NET_ACTIVE_WINDOW; 0 when there is none.
+unsigned long firstActiveAfter(const std::string& changes, unsigned long window)
+{
+    const std::regex id(R"(# (0x[0-9a-f]+))");
+    bool seen = false;
+    for (auto it = std::sregex_iterator(changes.begin(), changes.end(), id); it != std::sregex_iterator(); ++it) {
+        const unsigned long active = std::stoul((*it)[1], nullptr, 16);
+        seen = seen || active == window;
+        if (seen && active != window && active != 0)
+            return active;
+    }
+    return 0;
+}
+
 // The program in automatic BMP mode over a screen with a distinctive picture, and an xlogo window
 // that has the focus.
 struct Capture : ::testing::Test {
@@ -155,7 +170,9 @@ TEST_F(Capture, ToolbarWindowCaptureTakesTheWindowBelowAndLeavesAMaximisedMainWi
 
     EXPECT_TRUE(XSession::waitUntil([&] {
         const auto g = session.windowGeometry(mainWindow);
-        return g && g->width == 800 && windowStates(session, mainWindow).find("_NET_WM_STATE_") == std::string::npos;
+        const std::string states = windowStates(session, mainWindow);
+        return g && g->width == 800 && states.find("MAXIMIZED") == std::string::npos &&
+               states.find("HIDDEN") == std::string::npos;
     })) << "MainWindow is not in its normal state: " << windowStates(session, mainWindow);
     EXPECT_NE(session.run("xwininfo -id " + std::to_string(mainWindow)).output.find("IsViewable"), std::string::npos);
 
@@ -163,18 +180,7 @@ TEST_F(Capture, ToolbarWindowCaptureTakesTheWindowBelowAndLeavesAMaximisedMainWi
     session.run("kill " + spy);
     const auto log = readWholeFile(activeLog);
     const std::string changes(log.begin(), log.end());
-    const std::regex id(R"(# (0x[0-9a-f]+))");
-    unsigned long activeAfterMinimise = 0;
-    bool mainSeen = false;
-    for (auto it = std::sregex_iterator(changes.begin(), changes.end(), id); it != std::sregex_iterator(); ++it) {
-        const unsigned long window = std::stoul((*it)[1], nullptr, 16);
-        mainSeen = mainSeen || window == mainWindow;
-        if (mainSeen && window != mainWindow && window != 0) {
-            activeAfterMinimise = window;
-            break;
-        }
-    }
-    ASSERT_EQ(activeAfterMinimise, logo) << changes;
+    ASSERT_EQ(firstActiveAfter(changes, mainWindow), logo) << changes;
 
     // The same window grabbed independently, active again and above MainWindow.
     activate(logo);

@@ -158,7 +158,7 @@ TEST(OptionsWindowLookup, TheProgramsOptionsWindowIsFoundFromOutside)
     EXPECT_EQ(findWindow(kClass, kTitle), 0u);
 
     // "程序设置" is the third menu; "保存选项" follows "录音选项" and a separator.
-    session.xdotool("windowactivate --sync " + std::to_string(mainWindow));
+    session.xdotool("mousemove 1919 1079 windowactivate --sync " + std::to_string(mainWindow));
     ASSERT_TRUE(waitUntilActive(session, mainWindow));
     session.xdotool("key --delay 150 alt Right Right Down");
     ASSERT_TRUE(waitForPopup(session)) << "the menu did not open";

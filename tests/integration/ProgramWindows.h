@@ -53,8 +53,8 @@ bool waitUntilMaximised(const XSession& session, unsigned long window);
 unsigned long activeWindow(const XSession& session);
 bool waitUntilActive(const XSession& session, unsigned long window);
 
-// Waits until one of the program's pop-up windows (an open menu) shows: a visible top-level
-// window the window manager does not frame.
+// Waits until one of the program's pop-up windows shows: a visible top-level window the window
+// manager does not frame. A tooltip is one too, so keep the pointer off the program's controls.
 bool waitForPopup(const XSession& session);
 
 // Answers the program's file dialog of this title: types the path into its focused name field
