@@ -1,6 +1,8 @@
 #include "ClientWindows.h"
+#include "ProgramWindows.h"
 #include "XSession.h"
 
+#include "platform/core/Files.h"
 #include "platform/core/Ini.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +15,21 @@ using namespace vornakel::testing;
 namespace fs = std::filesystem;
 
 namespace {
+
+// The first window other than `window` (and other than none) that became active after it, in the
+// changes xprop -spy logged of _NET_ACTIVE_WINDOW; 0 when there is none.
+unsigned long firstActiveAfter(const std::string& changes, unsigned long window)
+{
+    const std::regex id(R"(# (0x[0-9a-f]+))");
+    bool seen = false;
+    for (auto it = std::sregex_iterator(changes.begin(), changes.end(), id); it != std::sregex_iterator(); ++it) {
+        const unsigned long active = std::stoul((*it)[1], nullptr, 16);
+        seen = seen || active == window;
+        if (seen && active != window && active != 0)
+            return active;
+    }
+    return 0;
+}
 
 // The program in automatic BMP mode over a screen with a distinctive picture, and an xlogo window
 // that has the focus.
@@ -46,8 +63,20 @@ struct Capture : ::testing::Test {
     void activate(unsigned long window)
     {
         session.xdotool("windowactivate --sync " + std::to_string(window));
-        XSession::waitUntil([&] { return session.xdotool("getactivewindow").output == std::to_string(window) + "\n"; });
-        XSession::sleepMs(200); // decorations repainted
+        waitUntilActive(session, window);
+    }
+
+    // The window's rectangle on the screen with the window manager's frame.
+    std::optional<XSession::Geometry> frameRectangle(unsigned long window) const
+    {
+        const auto client = session.windowGeometry(window);
+        std::smatch m;
+        const std::string extents = session.run("xprop -id " + std::to_string(window) + " _NET_FRAME_EXTENTS").output;
+        if (!client || !std::regex_search(extents, m, std::regex(R"((\d+), (\d+), (\d+), (\d+))")))
+            return std::nullopt;
+        const int left = std::stoi(m[1]), right = std::stoi(m[2]), top = std::stoi(m[3]), bottom = std::stoi(m[4]);
+        return XSession::Geometry{client->x - left, client->y - top, client->width + left + right,
+                                  client->height + top + bottom};
     }
 
     std::vector<fs::path> savedFiles() const
@@ -95,7 +124,7 @@ TEST_F(Capture, F10WritesTheWholeScreenWhileAnotherProgramHasTheFocus)
 {
     minimiseMainWindow();
     activate(logo);
-    const auto screen = session.grabScreen();
+    const auto screen = session.grabSettledScreen();
     ASSERT_TRUE(screen);
     session.xdotool("key F10");
     const auto saved = savedPicture();
@@ -108,29 +137,66 @@ TEST_F(Capture, F10WritesTheWholeScreenWhileAnotherProgramHasTheFocus)
 TEST_F(Capture, F11WritesTheFrontWindowWithItsFrame)
 {
     activate(logo);
-    const auto screen = session.grabScreen();
+    const auto screen = session.grabSettledScreen();
     ASSERT_TRUE(screen);
-    const auto client = session.windowGeometry(logo);
-    ASSERT_TRUE(client);
-    std::smatch m;
-    const std::string extents = session.run("xprop -id " + std::to_string(logo) + " _NET_FRAME_EXTENTS").output;
-    ASSERT_TRUE(std::regex_search(extents, m, std::regex(R"((\d+), (\d+), (\d+), (\d+))")));
-    const int left = client->x - std::stoi(m[1]), top = client->y - std::stoi(m[3]);
-    const int width = client->width + std::stoi(m[1]) + std::stoi(m[2]);
-    const int height = client->height + std::stoi(m[3]) + std::stoi(m[4]);
+    const auto frame = frameRectangle(logo);
+    ASSERT_TRUE(frame);
 
     session.xdotool("key F11");
     const auto saved = savedPicture();
     ASSERT_TRUE(saved);
-    ASSERT_EQ(saved->width, width);
-    ASSERT_EQ(saved->height, height);
-    EXPECT_TRUE(*saved == screen->crop(left, top, width, height));
+    ASSERT_EQ(saved->width, frame->width);
+    ASSERT_EQ(saved->height, frame->height);
+    EXPECT_TRUE(*saved == screen->crop(frame->x, frame->y, frame->width, frame->height));
+}
+
+TEST_F(Capture, ToolbarWindowCaptureTakesTheWindowBelowAndLeavesAMaximisedMainWindowNormal)
+{
+    activate(mainWindow);
+    session.run("wmctrl -i -r " + std::to_string(mainWindow) + " -b add,maximized_vert,maximized_horz");
+    ASSERT_TRUE(waitUntilMaximised(session, mainWindow)) << "MainWindow is not maximised";
+    const auto buttons = waitForToolbarButtons(session, mainWindow, 11);
+    ASSERT_EQ(buttons.size(), 11u) << "MainToolbar's buttons not found";
+
+    // Every change of the active window from here on, in order.
+    const std::string activeLog = session.directory() + "/active-windows";
+    const std::string spy =
+        session.run("stdbuf -oL xprop -root -spy _NET_ACTIVE_WINDOW >" + shellQuote(activeLog) + " 2>&1 & echo $!")
+            .output;
+    ASSERT_TRUE(XSession::waitUntil([&] { return !readWholeFile(activeLog).empty(); }));
+    click(session, buttons[3]); // "窗口截图"
+    const auto saved = savedPicture();
+    ASSERT_TRUE(saved) << "no screenshot written";
+
+    EXPECT_TRUE(XSession::waitUntil([&] {
+        const auto g = session.windowGeometry(mainWindow);
+        const std::string states = windowStates(session, mainWindow);
+        return g && g->width == 800 && states.find("MAXIMIZED") == std::string::npos &&
+               states.find("HIDDEN") == std::string::npos;
+    })) << "MainWindow is not in its normal state: " << windowStates(session, mainWindow);
+    EXPECT_NE(session.run("xwininfo -id " + std::to_string(mainWindow)).output.find("IsViewable"), std::string::npos);
+
+    // The window that became active when MainWindow was minimised: the first other one after it.
+    session.run("kill " + spy);
+    const auto log = readWholeFile(activeLog);
+    const std::string changes(log.begin(), log.end());
+    ASSERT_EQ(firstActiveAfter(changes, mainWindow), logo) << changes;
+
+    // The same window grabbed independently, active again and above MainWindow.
+    activate(logo);
+    const auto screen = session.grabSettledScreen();
+    ASSERT_TRUE(screen);
+    const auto frame = frameRectangle(logo);
+    ASSERT_TRUE(frame);
+    ASSERT_EQ(saved->width, frame->width);
+    ASSERT_EQ(saved->height, frame->height);
+    EXPECT_TRUE(*saved == screen->crop(frame->x, frame->y, frame->width, frame->height));
 }
 
 TEST_F(Capture, F12DragWritesTheInsideOfTheRectangle)
 {
     minimiseMainWindow();
-    const auto screen = session.grabScreen();
+    const auto screen = session.grabSettledScreen();
     ASSERT_TRUE(screen);
     session.xdotool("key F12");
     ASSERT_TRUE(waitForOverlay());

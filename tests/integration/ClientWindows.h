@@ -6,17 +6,12 @@
 
 namespace vornakel::testing {
 
-// Starts xlogo at the geometry ("WxH+X+Y") and waits until the window manager shows it. Started
-// again when openbox, just started itself, missed its first window. The window's id, or 0.
+// Starts xlogo at the geometry ("WxH+X+Y") and waits until the window manager shows it. The
+// window's id, or 0.
 inline unsigned long startLogoWindow(XSession& session, const std::string& geometry)
 {
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const std::string pid = session.run("xlogo -geometry " + geometry + " >/dev/null 2>&1 & echo $!").output;
-        if (const unsigned long id = session.waitForWindow("xlogo", std::chrono::seconds(4)))
-            return id;
-        session.run("kill " + pid);
-    }
-    return 0;
+    session.run("xlogo -geometry " + geometry + " >/dev/null 2>&1 &");
+    return session.waitForWindow("xlogo", std::chrono::seconds(10));
 }
 
 } // namespace vornakel::testing

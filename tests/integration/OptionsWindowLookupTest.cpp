@@ -1,3 +1,4 @@
+#include "ProgramWindows.h"
 #include "XSession.h"
 
 #include "platform/WindowFinder.h"
@@ -157,9 +158,10 @@ TEST(OptionsWindowLookup, TheProgramsOptionsWindowIsFoundFromOutside)
     EXPECT_EQ(findWindow(kClass, kTitle), 0u);
 
     // "程序设置" is the third menu; "保存选项" follows "录音选项" and a separator.
-    session.xdotool("windowactivate --sync " + std::to_string(mainWindow));
+    session.xdotool("mousemove 1919 1079 windowactivate --sync " + std::to_string(mainWindow));
+    ASSERT_TRUE(waitUntilActive(session, mainWindow));
     session.xdotool("key --delay 150 alt Right Right Down");
-    XSession::sleepMs(300);
+    ASSERT_TRUE(waitForPopup(session)) << "the menu did not open";
     session.xdotool("key --delay 150 Down Return");
     const unsigned long options = session.waitForWindow(kTitle, std::chrono::seconds(10));
     ASSERT_NE(options, 0u) << "OptionsWindow did not open";

@@ -1,3 +1,4 @@
+#include "ProgramWindows.h"
 #include "XSession.h"
 
 #include "picture/pixels/ColourRoutines.h"
@@ -25,30 +26,28 @@ BmpImage colourfulPicture(int w, int h)
     return bmp;
 }
 
-void click(const XSession& session, int x, int y)
-{
-    session.xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y) + " click 1");
-}
+const std::string kMainTitle = "VornakelV1.2";
+const std::string kEditorTitle = "Vornakel---图片处理器";
+const std::string kFileDialogTitle = "保存抓屏图片";
+const std::string kSaturationTitle = "图片处理器---饱和度调整";
 
-// Types a path into the focused name field of a file dialog and confirms it.
-void chooseFile(const XSession& session, const std::string& path)
-{
-    session.xdotool("key --clearmodifiers ctrl+a");
-    session.xdotool("type --delay 5 '" + path + "'");
-    session.xdotool("key Return");
-}
+// Buttons as drawn from the left, separators left out.
+constexpr std::size_t kMainButtons = 11;
+constexpr std::size_t kMainProcessorButton = 7; // "图片处理"
+constexpr std::size_t kEditorButtons = 12;
+constexpr std::size_t kEditorOpenButton = 0;       // "打开"
+constexpr std::size_t kEditorSaveAsButton = 1;     // "另存为"
+constexpr std::size_t kEditorSaturationButton = 8; // "饱和度", its right end opens the colour menu
 
-// Centre of EditorToolbar's button, in the client area of the maximised PictureProcessorWindow.
-// The toolbar starts at (8, 8); its text buttons are laid out by the style.
-int toolbarButtonX(int index) { return 8 + 6 + index * 40 + 20; }
-constexpr int kToolbarButtonY = 8 + 20;
+// The saturation slider's handle at its start value (the middle of 0..200), in AdjustDialog's client
+// area: tab control at (0, 212), the page's frame at (8, 8), the slider at (12, 20), 264 x 26.
+constexpr int kSliderHandleX = 8 + 12 + 264 / 2;
+constexpr int kSliderHandleY = 212 + 8 + 20 + 26 / 2;
 
 } // namespace
 
 TEST(PictureProcessor, SaturationThroughAdjustDialogIsSavedAsThePixelRoutineComputesIt)
 {
-    GTEST_SKIP() << "waits for MainWindow's toolbar button 10 opening PictureProcessorWindow (wiring on main)";
-
     XSession session;
     writeIniValue(session.programPath("config.ini"), "Notice", "Host", "127.0.0.1:9");
     const BmpImage source = colourfulPicture(120, 90);
@@ -57,39 +56,48 @@ TEST(PictureProcessor, SaturationThroughAdjustDialogIsSavedAsThePixelRoutineComp
     ASSERT_TRUE(writeWholeFile(sourcePath, source));
 
     session.startProgram();
-    const unsigned long mainWindow = session.waitForWindow("VornakelV1.2");
+    const unsigned long mainWindow = session.waitForWindow(kMainTitle);
     ASSERT_NE(mainWindow, 0u);
-    const auto main = session.windowGeometry(mainWindow);
-    ASSERT_TRUE(main);
-    // MainToolbar button 10, "图片处理".
-    click(session, main->x + 10 * 40 + 20, main->y + 20);
-    const unsigned long editor = session.waitForWindow("Vornakel---图片处理器");
+    const auto mainButtons = waitForToolbarButtons(session, mainWindow, kMainButtons);
+    ASSERT_EQ(mainButtons.size(), kMainButtons) << "MainToolbar's buttons not found";
+    click(session, mainButtons[kMainProcessorButton]);
+
+    const unsigned long editor = session.waitForWindow(kEditorTitle);
     ASSERT_NE(editor, 0u) << "PictureProcessorWindow did not open";
-    const auto area = session.windowGeometry(editor);
-    ASSERT_TRUE(area);
+    ASSERT_TRUE(waitUntilMaximised(session, editor)) << "PictureProcessorWindow is not maximised";
+    const auto editorButtons = waitForToolbarButtons(session, editor, kEditorButtons);
+    ASSERT_EQ(editorButtons.size(), kEditorButtons) << "EditorToolbar's buttons not found";
 
-    // Open the picture (button 0).
-    click(session, area->x + toolbarButtonX(0), area->y + kToolbarButtonY);
-    ASSERT_NE(session.waitForWindow("保存抓屏图片"), 0u);
-    chooseFile(session, sourcePath);
+    click(session, editorButtons[kEditorOpenButton]);
+    ASSERT_TRUE(chooseFileInDialog(session, kFileDialogTitle, sourcePath)) << "PictureOpenDialog";
+    // EditorCanvas is a native window: it takes the picture's size.
+    ASSERT_TRUE(XSession::waitUntil([&] { return childWindowOfSize(session, editor, 120, 90).has_value(); }))
+        << "the picture was not opened";
 
-    // Saturation (button 11): one page step up on the slider, then OK.
-    click(session, area->x + toolbarButtonX(11) - 8, area->y + kToolbarButtonY);
-    const unsigned long adjust = session.waitForWindow("图片处理器---饱和度调整");
-    ASSERT_NE(adjust, 0u);
+    // On the caption, away from the drop-down part at the button's right end.
+    ScreenPoint saturation = editorButtons[kEditorSaturationButton];
+    saturation.x -= 8;
+    click(session, saturation);
+    const unsigned long adjust = session.waitForWindow(kSaturationTitle);
+    ASSERT_NE(adjust, 0u) << "AdjustDialog did not open";
     const auto dialog = session.windowGeometry(adjust);
     ASSERT_TRUE(dialog);
-    click(session, dialog->x + 270, dialog->y + 255); // right of the thumb: +10
-    click(session, dialog->x + 240, dialog->y + 296); // "确 定"
-    ASSERT_TRUE(XSession::waitUntil([&] { return session.run("xdotool search --name '图片处理器---饱和度调整'").exitCode != 0; }));
+    // A click on the handle gives the slider the focus; the keys then set a known value whatever
+    // the click did: Home 0, six page steps of 10 and four single steps give 64, an amount of -36.
+    click(session, {dialog->x + kSliderHandleX, dialog->y + kSliderHandleY});
+    ASSERT_TRUE(waitUntilActive(session, adjust));
+    session.xdotool("key --delay 20 Home Prior Prior Prior Prior Prior Prior Right Right Right Right");
+    constexpr int kAmount = -36;
+    session.xdotool("key Return"); // the default button "确 定"
+    ASSERT_TRUE(session.waitForNoWindow(kSaturationTitle)) << "AdjustDialog did not close";
 
-    // Save as BMP (button 1) through MainWindow's PictureSaveDialog.
-    click(session, area->x + toolbarButtonX(1), area->y + kToolbarButtonY);
-    ASSERT_NE(session.waitForWindow("保存抓屏图片"), 0u);
-    chooseFile(session, savedPath);
+    click(session, editorButtons[kEditorSaveAsButton]);
+    ASSERT_TRUE(chooseFileInDialog(session, kFileDialogTitle, savedPath)) << "PictureSaveDialog";
     ASSERT_TRUE(XSession::waitUntil([&] { return fileExists(savedPath); }));
 
     const auto saved = decodeWithImageMagick(savedPath);
     ASSERT_TRUE(saved);
-    EXPECT_EQ(*saved, rgbFromBmp(pixels::ApplySaturation(source, 120, 90, 10)));
+    EXPECT_TRUE(*saved == rgbFromBmp(pixels::ApplySaturation(source, 120, 90, kAmount)))
+        << "the saved picture is not the source with saturation " << kAmount;
+    EXPECT_FALSE(*saved == rgbFromBmp(source));
 }

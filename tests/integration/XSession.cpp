@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -25,14 +26,31 @@ namespace vornakel::testing {
 
 namespace fs = std::filesystem;
 
-namespace {
-
 std::string shellQuote(const std::string& text)
 {
     std::string quoted = "'";
     for (char c : text)
         quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
+}
+
+namespace {
+
+// Names the test process a session folder belongs to.
+const char* const kOwnerFile = "owner-pid";
+
+// Folders of sessions whose test process was killed (a timeout, a crash) before it could clean up.
+void removeAbandonedSessions()
+{
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/tmp", error)) {
+        if (entry.path().filename().string().rfind("vornakel-it-", 0) != 0)
+            continue;
+        std::ifstream owner(entry.path() / kOwnerFile);
+        pid_t pid = 0;
+        if (owner >> pid && pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH)
+            fs::remove_all(entry.path(), error);
+    }
 }
 
 bool readPpm(const std::string& bytes, RgbPicture& out)
@@ -112,11 +130,13 @@ XSession::XSession() : XSession(Options{}) {}
 
 XSession::XSession(Options options) : options_(options)
 {
+    removeAbandonedSessions();
     char pattern[] = "/tmp/vornakel-it-XXXXXX";
     const char* made = ::mkdtemp(pattern);
     if (!made)
         throw std::runtime_error("mkdtemp failed");
     directory_ = made;
+    std::ofstream(directory_ + "/" + kOwnerFile) << ::getpid() << "\n";
     programDir_ = directory_ + "/program";
     tempDir_ = directory_ + "/tmp";
     runtimeDir_ = directory_ + "/runtime";
@@ -145,10 +165,11 @@ XSession::~XSession()
     stop(pulsePid_);
     stop(wmPid_);
     stop(xPid_);
-    if (!::testing::Test::HasFailure() || std::getenv("VORNAKEL_KEEP_TEST_FILES") == nullptr) {
-        std::error_code ignored;
+    std::error_code ignored;
+    if (!::testing::Test::HasFailure() || std::getenv("VORNAKEL_KEEP_TEST_FILES") == nullptr)
         fs::remove_all(directory_, ignored);
-    }
+    else
+        fs::remove(directory_ + "/" + kOwnerFile, ignored); // kept on purpose, not abandoned
 }
 
 std::vector<std::string> XSession::environment() const
@@ -188,9 +209,14 @@ pid_t XSession::spawn(const std::vector<std::string>& argv, const std::string& l
     for (const auto& e : env)
         envp.push_back(const_cast<char*>(e.c_str()));
     envp.push_back(nullptr);
+    const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setpgid(0, 0);
+        // Ends with the test process, also when that is killed and cannot stop it.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            ::_exit(127);
         const int log = ::open(logFile.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0644);
         if (log >= 0) {
             ::dup2(log, 1);
@@ -235,6 +261,31 @@ void XSession::startWindowManager()
             return run("xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'").exitCode == 0;
         }))
         throw std::runtime_error("openbox did not start");
+    // openbox shows itself before its event loop runs. A window mapped in between stays unmanaged
+    // (and invisible) until some later event wakes openbox: the requests were read into its queue
+    // while it was starting. So a probe window must be framed before tests start their windows, and
+    // root property changes wake openbox while we wait for that.
+    const std::string probeTitle = "vornakel-wm-probe";
+    pid_t probe = spawn({"xlogo", "-geometry", "16x16+0+0", "-title", probeTitle}, directory_ + "/openbox.log");
+    std::string probeWindow;
+    const bool managed = waitUntil([&] {
+        run("xprop -root -f _VORNAKEL_WAKE 32c -set _VORNAKEL_WAKE 1");
+        const auto found = xdotool("search --name " + shellQuote("^" + probeTitle + "$"));
+        if (found.exitCode != 0 || found.output.empty())
+            return false;
+        probeWindow = found.output.substr(0, found.output.find('\n'));
+        return run("xprop -id " + probeWindow + " _NET_FRAME_EXTENTS").output.find('=') != std::string::npos;
+    });
+    stop(probe);
+    if (!managed)
+        throw std::runtime_error("openbox does not manage windows");
+    // Gone from the window manager's list before the tests' windows come.
+    waitUntil([&] {
+        const auto list = run("xprop -root _NET_CLIENT_LIST").output;
+        char hex[32];
+        std::snprintf(hex, sizeof hex, "0x%lx", std::stoul(probeWindow));
+        return list.find(hex) == std::string::npos;
+    });
 }
 
 void XSession::startSound()
@@ -338,6 +389,13 @@ unsigned long XSession::waitForWindow(const std::string& title, std::chrono::mil
     return id;
 }
 
+bool XSession::waitForNoWindow(const std::string& title, std::chrono::milliseconds timeout)
+{
+    return waitUntil(
+        [&] { return xdotool("search --onlyvisible --name " + shellQuote("^" + title + "$")).output.empty(); },
+        timeout);
+}
+
 std::optional<XSession::Geometry> XSession::windowGeometry(unsigned long window) const
 {
     const auto r = run("xwininfo -id " + std::to_string(window));
@@ -361,6 +419,19 @@ std::optional<RgbPicture> XSession::grabScreen() const
     if (run("import -window root -depth 8 " + shellQuote(file)).exitCode != 0)
         return std::nullopt;
     return decodeWithImageMagick(file);
+}
+
+std::optional<RgbPicture> XSession::grabSettledScreen() const
+{
+    std::optional<RgbPicture> last = grabScreen();
+    std::optional<RgbPicture> current;
+    waitUntil([&] {
+        current = grabScreen();
+        const bool settled = current && last && *current == *last;
+        last = current;
+        return settled;
+    });
+    return current;
 }
 
 } // namespace vornakel::testing

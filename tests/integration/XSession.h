@@ -32,6 +32,9 @@ struct RgbPicture {
     bool operator==(const RgbPicture&) const = default;
 };
 
+// The text as one shell word.
+std::string shellQuote(const std::string& text);
+
 // Decodes any file ImageMagick reads (or the screen, with "x:root") into RGB.
 std::optional<RgbPicture> decodeWithImageMagick(const std::string& source);
 // The BmpImage's pixels as RGB, top row first.
@@ -75,6 +78,8 @@ public:
 
     // Waits until a visible window with this exact title exists; its id or 0.
     unsigned long waitForWindow(const std::string& title, std::chrono::milliseconds timeout = std::chrono::seconds(20));
+    // Waits until no visible window has this exact title.
+    bool waitForNoWindow(const std::string& title, std::chrono::milliseconds timeout = std::chrono::seconds(10));
     struct Geometry {
         int x = 0, y = 0, width = 0, height = 0;
     };
@@ -83,6 +88,9 @@ public:
 
     // The whole screen read by ImageMagick's import.
     std::optional<RgbPicture> grabScreen() const;
+    // The screen once two grabs in a row agree: windows just mapped, raised or uncovered have
+    // painted, and the window manager has drawn their frames.
+    std::optional<RgbPicture> grabSettledScreen() const;
 
     // Waits until the predicate holds, polling.
     template <typename Predicate>

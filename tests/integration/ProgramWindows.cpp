@@ -1,0 +1,167 @@
+#include "ProgramWindows.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <regex>
+
+namespace vornakel::testing {
+
+namespace {
+
+// Rows of a 40-pixel toolbar that hold its buttons; the rows below may show the line under it.
+constexpr int kFirstButtonRow = 2;
+constexpr int kLastButtonRow = 34;
+// A column is ink when a channel differs this much from the background; a separator's faint line
+// stays below it.
+constexpr int kInkDifference = 40;
+// Gaps narrower than this lie inside one caption; wider ones between buttons.
+constexpr int kButtonGap = 6;
+// Narrower runs are separators or stray pixels.
+constexpr int kMinimumButtonWidth = 6;
+
+std::uint32_t colourAt(const RgbPicture& picture, int x, int y)
+{
+    const std::uint8_t* p = picture.pixel(x, y);
+    return std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+}
+
+bool isInk(std::uint32_t colour, std::uint32_t background)
+{
+    for (int shift : {16, 8, 0})
+        if (std::abs(int((colour >> shift) & 0xFF) - int((background >> shift) & 0xFF)) > kInkDifference)
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::vector<ChildWindow> childWindows(const XSession& session, unsigned long window)
+{
+    const std::string tree = session.run("xwininfo -tree -id " + std::to_string(window)).output;
+    // 0x40000b "name": ("class" "class")  794x40+0+0  +50+73
+    const std::regex line(R"((0x[0-9a-f]+) .*\s(\d+)x(\d+)\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))");
+    std::vector<ChildWindow> children;
+    for (auto it = std::sregex_iterator(tree.begin(), tree.end(), line); it != std::sregex_iterator(); ++it) {
+        const auto& m = *it;
+        children.push_back({std::stoul(m[1], nullptr, 16),
+                            {std::stoi(m[4]), std::stoi(m[5]), std::stoi(m[2]), std::stoi(m[3])}});
+    }
+    return children;
+}
+
+std::optional<ChildWindow> childWindowOfSize(const XSession& session, unsigned long window, int width, int height)
+{
+    for (const ChildWindow& child : childWindows(session, window))
+        if (child.geometry.width == width && child.geometry.height == height)
+            return child;
+    return std::nullopt;
+}
+
+std::vector<InkSpan> toolbarButtonSpans(const RgbPicture& strip)
+{
+    const int lastRow = std::min(kLastButtonRow, strip.height - 1);
+    std::map<std::uint32_t, int> counts;
+    for (int y = kFirstButtonRow; y <= lastRow; ++y)
+        for (int x = 0; x < strip.width; ++x)
+            ++counts[colourAt(strip, x, y)];
+    if (counts.empty())
+        return {};
+    const std::uint32_t background =
+        std::max_element(counts.begin(), counts.end(), [](auto& a, auto& b) { return a.second < b.second; })->first;
+
+    std::vector<InkSpan> spans;
+    auto columnHasInk = [&](int x) {
+        for (int y = kFirstButtonRow; y <= lastRow; ++y)
+            if (isInk(colourAt(strip, x, y), background))
+                return true;
+        return false;
+    };
+    for (int x = 0; x < strip.width; ++x) {
+        if (!columnHasInk(x))
+            continue;
+        if (!spans.empty() && x - spans.back().right <= kButtonGap)
+            spans.back().right = x;
+        else
+            spans.push_back({x, x});
+    }
+    std::erase_if(spans, [](const InkSpan& s) { return s.right - s.left + 1 < kMinimumButtonWidth; });
+    return spans;
+}
+
+std::vector<ScreenPoint> waitForToolbarButtons(XSession& session, unsigned long window, std::size_t count,
+                                               int toolbarWidth)
+{
+    session.xdotool("mousemove --sync 1919 1079");
+    std::vector<ScreenPoint> centres;
+    XSession::waitUntil([&] {
+        const auto toolbar = childWindowOfSize(session, window, toolbarWidth, 40);
+        const auto screen = session.grabScreen();
+        if (!toolbar || !screen)
+            return false;
+        const XSession::Geometry& g = toolbar->geometry;
+        if (g.x < 0 || g.y < 0 || g.x + g.width > screen->width || g.y + g.height > screen->height)
+            return false;
+        const auto spans = toolbarButtonSpans(screen->crop(g.x, g.y, g.width, g.height));
+        if (spans.size() != count)
+            return false;
+        centres.clear();
+        for (const InkSpan& span : spans)
+            centres.push_back({g.x + span.centre(), g.y + 20});
+        return true;
+    });
+    return centres;
+}
+
+void click(const XSession& session, ScreenPoint point)
+{
+    session.xdotool("mousemove --sync " + std::to_string(point.x) + " " + std::to_string(point.y) + " click 1");
+}
+
+std::string windowStates(const XSession& session, unsigned long window)
+{
+    const std::string line = session.run("xprop -id " + std::to_string(window) + " _NET_WM_STATE").output;
+    const auto equals = line.find('=');
+    return equals == std::string::npos ? std::string() : line.substr(equals + 1);
+}
+
+bool waitUntilMaximised(const XSession& session, unsigned long window)
+{
+    return XSession::waitUntil([&] {
+        const auto g = session.windowGeometry(window);
+        const std::string states = windowStates(session, window);
+        return g && g->width >= 1900 && states.find("MAXIMIZED_VERT") != std::string::npos &&
+               states.find("MAXIMIZED_HORZ") != std::string::npos;
+    });
+}
+
+unsigned long activeWindow(const XSession& session)
+{
+    const auto r = session.xdotool("getactivewindow");
+    return r.exitCode == 0 && !r.output.empty() ? std::stoul(r.output) : 0;
+}
+
+bool waitUntilActive(const XSession& session, unsigned long window)
+{
+    return XSession::waitUntil([&] { return activeWindow(session) == window; }, std::chrono::seconds(10));
+}
+
+bool waitForPopup(const XSession& session)
+{
+    return XSession::waitUntil(
+        [&] { return !session.xdotool("search --onlyvisible --maxdepth 1 --classname '^vornakel$'").output.empty(); },
+        std::chrono::seconds(10));
+}
+
+bool chooseFileInDialog(XSession& session, const std::string& title, const std::string& path)
+{
+    const unsigned long dialog = session.waitForWindow(title);
+    if (dialog == 0 || !waitUntilActive(session, dialog))
+        return false;
+    session.xdotool("key ctrl+a");
+    session.xdotool("type --delay 5 " + shellQuote(path));
+    session.xdotool("key Return");
+    return session.waitForNoWindow(title);
+}
+
+} // namespace vornakel::testing
