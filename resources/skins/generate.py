@@ -110,6 +110,9 @@ QToolButton {{ background: transparent; color: {text}; border: 1px solid transpa
 QToolButton:hover {{ background: {hover}; border-color: {line}; }}
 QToolButton:pressed, QToolButton:checked {{ background: {pressed}; }}
 QToolButton:disabled {{ color: {faded}; }}
+QToolButton[popupMode="1"] {{ padding-right: 15px; }}
+QToolButton::menu-button {{ border: none; border-left: 1px solid {line}; width: 13px; background: transparent; }}
+QToolButton::menu-button:hover {{ background: {hover}; }}
 QPushButton {{ background: {button}; color: {text}; border: 1px solid {line}; border-radius: 4px; padding: 4px 14px; min-height: 18px; }}
 QPushButton:hover {{ border-color: {accent}; }}
 QPushButton:pressed {{ background: {pressed}; }}

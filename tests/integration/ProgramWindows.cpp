@@ -17,8 +17,8 @@ constexpr int kLastButtonRow = 34;
 constexpr int kInkDifference = 40;
 // Gaps narrower than this lie inside one caption; wider ones between buttons.
 constexpr int kButtonGap = 6;
-// Narrower runs are separators or stray pixels.
-constexpr int kMinimumButtonWidth = 6;
+// Narrower runs are separators, stray pixels or a button's drop-down arrow; every caption is wider.
+constexpr int kMinimumButtonWidth = 12;
 
 std::uint32_t colourAt(const RgbPicture& picture, int x, int y)
 {
