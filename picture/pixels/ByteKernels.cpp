@@ -155,6 +155,33 @@ VORNAKEL_AVX2_FN std::size_t addChannelSumsAvx2(const std::uint8_t* bytes, std::
 
 #endif
 
+#if defined(VORNAKEL_PIXELS_AVX512)
+
+// Every byte through the table, 64 at a time: two permutes over two 64-entry halves each, the top
+// bit choosing between them. The last bytes go through masked loads and stores.
+VORNAKEL_AVX512_FN inline __m512i lookUp(const __m512i quarter[4], __m512i v)
+{
+    const __m512i low = _mm512_permutex2var_epi8(quarter[0], v, quarter[1]);
+    const __m512i high = _mm512_permutex2var_epi8(quarter[2], v, quarter[3]);
+    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
+}
+
+VORNAKEL_AVX512_FN void lookUpBytesAvx512(std::uint8_t* bytes, std::size_t count, const ByteTable& table)
+{
+    __m512i quarter[4];
+    for (int q = 0; q < 4; ++q)
+        quarter[q] = _mm512_loadu_si512(table.data() + 64 * q);
+    std::size_t i = 0;
+    for (; i + 64 <= count; i += 64)
+        _mm512_storeu_si512(bytes + i, lookUp(quarter, _mm512_loadu_si512(bytes + i)));
+    if (i < count) {
+        const __mmask64 rest = (std::uint64_t(1) << (count - i)) - 1; // count - i < 64
+        _mm512_mask_storeu_epi8(bytes + i, rest, lookUp(quarter, _mm512_maskz_loadu_epi8(rest, bytes + i)));
+    }
+}
+
+#endif
+
 } // namespace
 
 void shiftAllBytes(std::uint8_t* bytes, std::size_t count, int amount, const ByteTable& table)
@@ -187,6 +214,10 @@ void shiftChannelBytes(std::uint8_t* bytes, std::size_t count, int channel, int 
 void contrastBytes(std::uint8_t* bytes, std::size_t count, int amount, int mean,
                    const ByteTable& table)
 {
+#if defined(VORNAKEL_PIXELS_AVX512)
+    if (haveAvx512())
+        return lookUpBytesAvx512(bytes, count, table);
+#endif
     std::size_t i = 0;
 #if defined(VORNAKEL_PIXELS_AVX2)
     if (haveAvx2() && amount != 0)
