@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "picture/pixels/Avx2Steps.h"
+#include "picture/pixels/Avx512Steps.h"
 #include "picture/pixels/CpuFeatures.h"
 
 #if defined(__SSE2__)
@@ -157,26 +158,16 @@ VORNAKEL_AVX2_FN std::size_t addChannelSumsAvx2(const std::uint8_t* bytes, std::
 
 #if defined(VORNAKEL_PIXELS_AVX512)
 
-// Every byte through the table, 64 at a time: two permutes over two 64-entry halves each, the top
-// bit choosing between them. The last bytes go through masked loads and stores.
-VORNAKEL_AVX512_FN inline __m512i lookUp(const __m512i quarter[4], __m512i v)
-{
-    const __m512i low = _mm512_permutex2var_epi8(quarter[0], v, quarter[1]);
-    const __m512i high = _mm512_permutex2var_epi8(quarter[2], v, quarter[3]);
-    return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
-}
-
+// Every byte through the table, 64 at a time; the last bytes through masked loads and stores.
 VORNAKEL_AVX512_FN void lookUpBytesAvx512(std::uint8_t* bytes, std::size_t count, const ByteTable& table)
 {
-    __m512i quarter[4];
-    for (int q = 0; q < 4; ++q)
-        quarter[q] = _mm512_loadu_si512(table.data() + 64 * q);
+    const avx512::TableRegisters t = avx512::loadTable(table.data());
     std::size_t i = 0;
     for (; i + 64 <= count; i += 64)
-        _mm512_storeu_si512(bytes + i, lookUp(quarter, _mm512_loadu_si512(bytes + i)));
+        _mm512_storeu_si512(bytes + i, avx512::lookUp(t, _mm512_loadu_si512(bytes + i)));
     if (i < count) {
         const __mmask64 rest = (std::uint64_t(1) << (count - i)) - 1; // count - i < 64
-        _mm512_mask_storeu_epi8(bytes + i, rest, lookUp(quarter, _mm512_maskz_loadu_epi8(rest, bytes + i)));
+        _mm512_mask_storeu_epi8(bytes + i, rest, avx512::lookUp(t, _mm512_maskz_loadu_epi8(rest, bytes + i)));
     }
 }
 
