@@ -21,4 +21,18 @@ void onEveryVectorPath(Check&& check)
     detail::vectorPathAllowed() = VectorPath::Avx512;
 }
 
+// run() on every vector path gives the bytes it gives on the baseline path.
+template <class Run>
+void expectSameOnEveryVectorPath(Run&& run)
+{
+    using detail::VectorPath;
+    detail::vectorPathAllowed() = VectorPath::Baseline;
+    const auto baseline = run();
+    for (const VectorPath path : {VectorPath::Avx2, VectorPath::Avx512}) {
+        detail::vectorPathAllowed() = path;
+        EXPECT_TRUE(run() == baseline) << (path == VectorPath::Avx512 ? "AVX-512" : "AVX2") << " differs from the baseline";
+    }
+    detail::vectorPathAllowed() = VectorPath::Avx512;
+}
+
 } // namespace vornakel::pixels::test
