@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "picture/pixels/Avx2Steps.h"
+#include "picture/pixels/Avx512Steps.h"
 #include "picture/pixels/CpuFeatures.h"
 
 #if defined(__SSE2__)
@@ -155,6 +156,23 @@ VORNAKEL_AVX2_FN std::size_t addChannelSumsAvx2(const std::uint8_t* bytes, std::
 
 #endif
 
+#if defined(VORNAKEL_PIXELS_AVX512)
+
+// Every byte through the table, 64 at a time; the last bytes through masked loads and stores.
+VORNAKEL_AVX512_FN void lookUpBytesAvx512(std::uint8_t* bytes, std::size_t count, const ByteTable& table)
+{
+    const avx512::TableRegisters t = avx512::loadTable(table.data());
+    std::size_t i = 0;
+    for (; i + 64 <= count; i += 64)
+        _mm512_storeu_si512(bytes + i, avx512::lookUp(t, _mm512_loadu_si512(bytes + i)));
+    if (i < count) {
+        const __mmask64 rest = (std::uint64_t(1) << (count - i)) - 1; // count - i < 64
+        _mm512_mask_storeu_epi8(bytes + i, rest, avx512::lookUp(t, _mm512_maskz_loadu_epi8(rest, bytes + i)));
+    }
+}
+
+#endif
+
 } // namespace
 
 void shiftAllBytes(std::uint8_t* bytes, std::size_t count, int amount, const ByteTable& table)
@@ -187,6 +205,10 @@ void shiftChannelBytes(std::uint8_t* bytes, std::size_t count, int channel, int 
 void contrastBytes(std::uint8_t* bytes, std::size_t count, int amount, int mean,
                    const ByteTable& table)
 {
+#if defined(VORNAKEL_PIXELS_AVX512)
+    if (haveAvx512())
+        return lookUpBytesAvx512(bytes, count, table);
+#endif
     std::size_t i = 0;
 #if defined(VORNAKEL_PIXELS_AVX2)
     if (haveAvx2() && amount != 0)

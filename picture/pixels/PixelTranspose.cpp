@@ -1,5 +1,6 @@
 #include "picture/pixels/PixelTranspose.h"
 
+#include <array>
 #include <cstring>
 
 #include "picture/pixels/CpuFeatures.h"
@@ -72,11 +73,82 @@ VORNAKEL_AVX2_FN void turnPixelBlocksAvx2(const std::uint8_t* const from[8], std
 
 #endif
 
+#if defined(VORNAKEL_PIXELS_AVX512)
+
+// Where lane L of the result register m comes from: result rows m (lanes 0..23) and m + 4 (lanes
+// 32..55); bit 6 chooses the second register of a pair. Built at compile time: the kernel runs
+// once per 8 source rows of a band.
+struct TurnIndices {
+    std::array<std::uint8_t, 64> pick[4];
+    std::uint64_t lastFour = 0; // lanes taken from source rows 4..7
+};
+
+constexpr TurnIndices turnIndices()
+{
+    TurnIndices t{};
+    for (int lane = 0; lane < 64; ++lane) {
+        const int within = lane % 32;
+        if (within >= 24)
+            continue;
+        const int i = within / 3; // source row
+        for (int m = 0; m < 4; ++m) {
+            const int j = m + 4 * (lane / 32); // result row
+            const int byte = 3 * j + within % 3;
+            t.pick[m][std::size_t(lane)] = std::uint8_t(((i % 4) / 2) << 6 | (8 + 32 * (i % 2) + byte));
+        }
+        if (i >= 4)
+            t.lastFour |= std::uint64_t(1) << lane;
+    }
+    return t;
+}
+
+constexpr TurnIndices kTurnIndices = turnIndices();
+
+// Two source rows per register (each loaded as 32 bytes ending at its 24th, so at lanes 8..31 and
+// 40..63), then one byte permute across two registers per four source rows: each result register
+// holds result rows m (lanes 0..23) and m + 4 (lanes 32..55), stored with byte masks.
+VORNAKEL_AVX512_FN void turnPixelBlocksAvx512(const std::uint8_t* const from[8], std::ptrdiff_t fromStep,
+                                              std::uint8_t* to, std::ptrdiff_t toRowStep,
+                                              std::ptrdiff_t toBlockStep, std::size_t blocks)
+{
+    __m512i pick[4];
+    for (int m = 0; m < 4; ++m)
+        pick[m] = _mm512_loadu_si512(kTurnIndices.pick[m].data());
+    const __mmask64 lastFour = kTurnIndices.lastFour;
+    const __mmask64 firstRow = 0xFFFFFF;
+    const __mmask64 secondRow = firstRow << 32;
+    for (std::size_t k = 0; k < blocks; ++k) {
+        const std::ptrdiff_t fromOffset = std::ptrdiff_t(k) * fromStep;
+        __m512i pairs[4];
+        for (int q = 0; q < 4; ++q) {
+            const __m512i first = _mm512_maskz_loadu_epi64(0x0F, from[2 * q] + fromOffset - 8);
+            const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from[2 * q + 1] + fromOffset - 8));
+            pairs[q] = _mm512_mask_broadcast_i64x4(first, 0xF0, second);
+        }
+        std::uint8_t* block = to + std::ptrdiff_t(k) * toBlockStep;
+        for (int m = 0; m < 4; ++m) {
+            const __m512i fromFirstFour = _mm512_permutex2var_epi8(pairs[0], pick[m], pairs[1]);
+            const __m512i fromLastFour = _mm512_permutex2var_epi8(pairs[2], pick[m], pairs[3]);
+            const __m512i rows = _mm512_mask_blend_epi8(lastFour, fromFirstFour, fromLastFour);
+            _mm512_mask_storeu_epi8(block + m * toRowStep, firstRow, rows);
+            // Lanes 32..55 land at the row's own address: the masked-off lanes before it are not touched.
+            const std::uintptr_t second = reinterpret_cast<std::uintptr_t>(block + (m + 4) * toRowStep) - 32;
+            _mm512_mask_storeu_epi8(reinterpret_cast<void*>(second), secondRow, rows);
+        }
+    }
+}
+
+#endif
+
 } // namespace
 
 void turnPixelBlocks(const std::uint8_t* const from[8], std::ptrdiff_t fromStep, std::uint8_t* to,
                      std::ptrdiff_t toRowStep, std::ptrdiff_t toBlockStep, std::size_t blocks)
 {
+#if defined(VORNAKEL_PIXELS_AVX512)
+    if (haveAvx512())
+        return turnPixelBlocksAvx512(from, fromStep, to, toRowStep, toBlockStep, blocks);
+#endif
 #if defined(VORNAKEL_PIXELS_AVX2)
     if (haveAvx2())
         return turnPixelBlocksAvx2(from, fromStep, to, toRowStep, toBlockStep, blocks);

@@ -7,7 +7,7 @@ namespace vornakel::pixels::detail {
 
 // For block k (0 <= k < blocks) and j in 0..7, the 8 pixels from[0..7] + k x fromStep + 3j (one
 // from each source row, in that order) are written to to + k x toBlockStep + j x toRowStep.
-// Four bytes before every from[i] + k x fromStep must be readable (the header always is).
+// Eight bytes before every from[i] + k x fromStep must be readable (the header always is).
 void turnPixelBlocks(const std::uint8_t* const from[8], std::ptrdiff_t fromStep, std::uint8_t* to,
                      std::ptrdiff_t toRowStep, std::ptrdiff_t toBlockStep, std::size_t blocks);
 

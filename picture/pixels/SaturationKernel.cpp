@@ -4,6 +4,7 @@
 
 #include "picture/pixels/ChannelRanking.h"
 #include "picture/pixels/Avx2Steps.h"
+#include "picture/pixels/Avx512Steps.h"
 #include "picture/pixels/CpuFeatures.h"
 
 namespace vornakel::pixels::detail {
@@ -14,8 +15,11 @@ SaturationTables saturationTables(int amount)
     tables.amount = amount;
     for (int d = -255; d <= 255; ++d)
         tables.pull[std::size_t(d + 255)] = std::int16_t(std::floor((double(d) * amount) / 100.0));
-    for (int k = 0; k < 256; ++k)
+    for (int k = 0; k < 256; ++k) {
         tables.step[std::size_t(k)] = std::uint8_t(std::trunc((double(k) * amount) / 100.0));
+        tables.fromAbove[std::size_t(k)] = std::uint8_t(-tables.pull[std::size_t(255 + k)]);
+        tables.fromBelow[std::size_t(k)] = std::uint8_t(tables.pull[std::size_t(255 - k)]);
+    }
     return tables;
 }
 
@@ -88,7 +92,7 @@ AVX2_FN Shuffles makeShuffles()
 template <bool Pull>
 AVX2_FN std::size_t saturateAvx2(std::uint8_t* bytes, std::size_t count, int amount)
 {
-    const Shuffles s = makeShuffles();
+    static const Shuffles s = makeShuffles(); // once, not once per row
     const __m256i factor16 = _mm256_set1_epi16(short(Pull ? -amount : amount));
     const __m256i signFlip = _mm256_set1_epi8(char(0x80));
     const __m256i zero = _mm256_setzero_si256();
@@ -149,15 +153,142 @@ AVX2_FN std::size_t saturateAvx2(std::uint8_t* bytes, std::size_t count, int amo
 
 #endif
 
+#if defined(VORNAKEL_PIXELS_AVX512)
+
+// Byte permutes between 64 interleaved pixels (three registers) and three channel planes: each
+// result takes what it can from two registers with one permute, the rest from the third. Built
+// at compile time: the kernel runs once per row.
+struct PermuteIndices {
+    std::array<std::uint8_t, 64> fromFirstTwo[3];
+    std::array<std::uint8_t, 64> fromThird[3];
+    std::uint64_t third[3];
+};
+
+// Plane c from the interleaved pixels.
+constexpr PermuteIndices toPlaneIndices()
+{
+    PermuteIndices p{};
+    for (int c = 0; c < 3; ++c) {
+        for (int j = 0; j < 64; ++j) {
+            const int at = 3 * j + c; // pixel j's channel c in the 192 bytes
+            p.fromFirstTwo[c][std::size_t(j)] = std::uint8_t(at % 128);
+            p.fromThird[c][std::size_t(j)] = std::uint8_t(at % 64);
+            if (at >= 128)
+                p.third[c] |= std::uint64_t(1) << j;
+        }
+    }
+    return p;
+}
+
+// Register k of the interleaved pixels from planes 0, 1 (first permute) and 2.
+constexpr PermuteIndices fromPlaneIndices()
+{
+    PermuteIndices p{};
+    for (int k = 0; k < 3; ++k) {
+        for (int j = 0; j < 64; ++j) {
+            const int at = 64 * k + j;
+            const int pixel = at / 3;
+            p.fromFirstTwo[k][std::size_t(j)] = std::uint8_t(pixel | (at % 3 == 1 ? 64 : 0));
+            p.fromThird[k][std::size_t(j)] = std::uint8_t(pixel);
+            if (at % 3 == 2)
+                p.third[k] |= std::uint64_t(1) << j;
+        }
+    }
+    return p;
+}
+
+alignas(64) constexpr PermuteIndices kToPlanes = toPlaneIndices();
+alignas(64) constexpr PermuteIndices kFromPlanes = fromPlaneIndices();
+
+struct PlanePermutes {
+    __m512i fromFirstTwo[3];
+    __m512i fromThird[3];
+    __mmask64 third[3];
+};
+
+VORNAKEL_AVX512_FN inline PlanePermutes loadPermutes(const PermuteIndices& indices)
+{
+    PlanePermutes p;
+    for (int n = 0; n < 3; ++n) {
+        p.fromFirstTwo[n] = _mm512_loadu_si512(indices.fromFirstTwo[n].data());
+        p.fromThird[n] = _mm512_loadu_si512(indices.fromThird[n].data());
+        p.third[n] = indices.third[n];
+    }
+    return p;
+}
+
+VORNAKEL_AVX512_FN inline __m512i gather(const PlanePermutes& p, int n, __m512i a, __m512i b, __m512i c)
+{
+    return _mm512_mask_permutexvar_epi8(_mm512_permutex2var_epi8(a, p.fromFirstTwo[n], b), p.third[n],
+                                        p.fromThird[n], c);
+}
+
+// 64 pixels per step, in channel planes; the per-amount steps come from the tables by byte lookups.
+template <bool Pull>
+VORNAKEL_AVX512_FN std::size_t saturateAvx512(std::uint8_t* bytes, std::size_t count, const SaturationTables& tables)
+{
+    const PlanePermutes split = loadPermutes(kToPlanes);
+    const PlanePermutes join = loadPermutes(kFromPlanes);
+    const avx512::TableRegisters first = avx512::loadTable(Pull ? tables.fromAbove.data() : tables.step.data());
+    const avx512::TableRegisters second = avx512::loadTable(tables.fromBelow.data());
+    std::size_t i = 0;
+    for (; i + 192 <= count; i += 192) {
+        std::uint8_t* p = bytes + i;
+        const __m512i in[3] = {_mm512_loadu_si512(p), _mm512_loadu_si512(p + 64), _mm512_loadu_si512(p + 128)};
+        __m512i plane[3]; // blue, green, red
+        for (int c = 0; c < 3; ++c)
+            plane[c] = gather(split, c, in[0], in[1], in[2]);
+        const __m512i high = _mm512_max_epu8(_mm512_max_epu8(plane[0], plane[1]), plane[2]);
+        const __m512i low = _mm512_min_epu8(_mm512_min_epu8(plane[0], plane[1]), plane[2]);
+        if constexpr (Pull) {
+            // L = floor((V1 + V3) / 2)
+            const __m512i mid = _mm512_sub_epi8(_mm512_avg_epu8(high, low),
+                                                _mm512_and_si512(_mm512_xor_si512(high, low), _mm512_set1_epi8(1)));
+            for (int c = 0; c < 3; ++c) {
+                const __m512i v = plane[c];
+                const __mmask64 atOrAbove = _mm512_cmpge_epu8_mask(v, mid);
+                const __m512i distance = _mm512_sub_epi8(_mm512_max_epu8(v, mid), _mm512_min_epu8(v, mid));
+                const __m512i gained = _mm512_add_epi8(v, avx512::lookUp(second, distance));
+                plane[c] = _mm512_mask_sub_epi8(gained, atOrAbove, v, avx512::lookUp(first, distance));
+            }
+        } else {
+            // room = min(V3, 255 - V1): V3 for a dark pixel, 255 - V1 for a light one.
+            const __m512i t = avx512::lookUp(first, _mm512_min_epu8(low, _mm512_xor_si512(high, _mm512_set1_epi8(-1))));
+            const __m512i b = plane[0], g = plane[1], r = plane[2];
+            const __mmask64 redTop = _mm512_cmpgt_epu8_mask(r, g) & _mm512_cmpgt_epu8_mask(r, b);
+            const __mmask64 redBottom = _mm512_cmpgt_epu8_mask(g, r) & _mm512_cmpgt_epu8_mask(b, r);
+            const __mmask64 greenAboveBlue = _mm512_cmpgt_epu8_mask(g, b);
+            // place 1 takes +t, place 3 takes -t
+            const __mmask64 up[3] = {__mmask64(~(redTop | greenAboveBlue)), __mmask64(~redTop & greenAboveBlue), redTop};
+            const __mmask64 down[3] = {__mmask64(~redBottom & greenAboveBlue), __mmask64(~(redBottom | greenAboveBlue)),
+                                       redBottom};
+            for (int c = 0; c < 3; ++c) {
+                const __m512i raised = _mm512_mask_add_epi8(plane[c], up[c], plane[c], t);
+                plane[c] = _mm512_mask_sub_epi8(raised, down[c], raised, t);
+            }
+        }
+        for (int k = 0; k < 3; ++k)
+            _mm512_storeu_si512(p + 64 * k, gather(join, k, plane[0], plane[1], plane[2]));
+    }
+    return i;
+}
+
+#endif
+
 } // namespace
 
 void saturateBytes(std::uint8_t* bytes, std::size_t count, const SaturationTables& tables)
 {
     std::size_t done = 0;
+#if defined(VORNAKEL_PIXELS_AVX512)
+    if (haveAvx512())
+        done = tables.amount < 0 ? saturateAvx512<true>(bytes, count, tables)
+                                 : saturateAvx512<false>(bytes, count, tables);
+#endif
 #if VORNAKEL_PIXELS_AVX2
     if (haveAvx2())
-        done = tables.amount < 0 ? saturateAvx2<true>(bytes, count, tables.amount)
-                                 : saturateAvx2<false>(bytes, count, tables.amount);
+        done += tables.amount < 0 ? saturateAvx2<true>(bytes + done, count - done, tables.amount)
+                                  : saturateAvx2<false>(bytes + done, count - done, tables.amount);
 #endif
     for (std::size_t i = done; i + 3 <= count; i += 3)
         saturatePixel(bytes + i, tables);

@@ -15,6 +15,10 @@ struct SaturationTables {
     // amount > 0: step[k] = trunc(k x amount / 100), the step t for room k (k = V3 for a dark
     // pixel, 255 - V1 for a light one; either way the smaller of the two).
     std::array<std::uint8_t, 256> step{};
+    // amount < 0, the pull as a step by distance d = |v - L| (0..255): a channel at or above L
+    // loses fromAbove[d] = -pull[255 + d], one below gains fromBelow[d] = pull[255 - d].
+    std::array<std::uint8_t, 256> fromAbove{};
+    std::array<std::uint8_t, 256> fromBelow{};
 };
 
 SaturationTables saturationTables(int amount);

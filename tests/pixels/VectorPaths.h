@@ -1,6 +1,6 @@
 #pragma once
-// Runs a check once on the machine's own vector paths and once on the baseline paths that
-// machines without AVX2 take, so that both are held to the same rules here.
+// Runs a check once on each vector path: AVX-512 where the machine has it, AVX2, and the baseline
+// that machines without either take, so that every path is held to the same rules here.
 #include <gtest/gtest.h>
 
 #include "picture/pixels/CpuFeatures.h"
@@ -10,12 +10,29 @@ namespace vornakel::pixels::test {
 template <class Check>
 void onEveryVectorPath(Check&& check)
 {
-    for (const bool avx2 : {true, false}) {
-        SCOPED_TRACE(avx2 ? "AVX2 where the machine has it" : "baseline");
-        detail::avx2Allowed() = avx2;
+    using detail::VectorPath;
+    for (const VectorPath path : {VectorPath::Avx512, VectorPath::Avx2, VectorPath::Baseline}) {
+        SCOPED_TRACE(path == VectorPath::Avx512 ? "AVX-512 where the machine has it"
+                     : path == VectorPath::Avx2 ? "AVX2 where the machine has it"
+                                                : "baseline");
+        detail::vectorPathAllowed() = path;
         check();
     }
-    detail::avx2Allowed() = true;
+    detail::vectorPathAllowed() = VectorPath::Avx512;
+}
+
+// run() on every vector path gives the bytes it gives on the baseline path.
+template <class Run>
+void expectSameOnEveryVectorPath(Run&& run)
+{
+    using detail::VectorPath;
+    detail::vectorPathAllowed() = VectorPath::Baseline;
+    const auto baseline = run();
+    for (const VectorPath path : {VectorPath::Avx2, VectorPath::Avx512}) {
+        detail::vectorPathAllowed() = path;
+        EXPECT_TRUE(run() == baseline) << (path == VectorPath::Avx512 ? "AVX-512" : "AVX2") << " differs from the baseline";
+    }
+    detail::vectorPathAllowed() = VectorPath::Avx512;
 }
 
 } // namespace vornakel::pixels::test
