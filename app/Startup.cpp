@@ -29,8 +29,12 @@ void releaseSystemWideResources()
 
 void InitGlobals()
 {
+    // Nothing to create: the channel ranking arrays of the saturation routine are per call inside
+    // the pixel module, and every other global is created by the event that needs it.
 }
 
+// Releases the long-lived buffers in the order their subsystems were listed; the recording's go
+// first, after its thread has finished.
 void FreeGlobals()
 {
     FreeRecordingGlobals();
