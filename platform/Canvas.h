@@ -47,7 +47,7 @@ public:
     bool showsScreenWhenHidden() const { return showsScreenWhenHidden_; }
 
     // Replaces the drawing layer's pixels at (0, 0) with the image (used by copies).
-    void placeImage(const QImage& image);
+    void placeImage(QImage image);
 
 signals:
     void leftButtonDown(int x, int y);
@@ -64,9 +64,13 @@ protected:
 
 private:
     void fitDrawingToSize();
+    // True when the drawing layer is opaque everywhere and of the canvas's size: it is then the
+    // canvas's picture as it is, and nothing below it needs to be composed.
+    bool drawingCoversCanvas() const;
 
     QImage background_;
     QImage drawing_; // ARGB32_Premultiplied, transparent where nothing was drawn
+    bool drawingOpaque_ = false; // every pixel of drawing_ is opaque
     int pointer_ = kDefaultPointer;
     bool showsScreenWhenHidden_ = false;
 };
