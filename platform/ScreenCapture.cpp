@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -49,6 +50,13 @@ struct ScreenCapture::State {
         if (address == reinterpret_cast<void*>(-1))
             return;
         shmAddress = static_cast<std::uint8_t*>(address);
+        // The segment's pages are made now rather than in the first grab.
+        bool populated = false;
+#ifdef MADV_POPULATE_WRITE
+        populated = ::madvise(shmAddress, shmSize, MADV_POPULATE_WRITE) == 0;
+#endif
+        if (!populated)
+            std::memset(shmAddress, 0, shmSize);
         segment = xcb_generate_id(connection);
         xcb_void_cookie_t cookie = xcb_shm_attach_checked(connection, segment, std::uint32_t(shmId), 0);
         if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
