@@ -132,9 +132,10 @@ void Canvas::setMousePointer(int pointer)
 
 void Canvas::placeImage(QImage image)
 {
-    if (image.size() == QSize(width(), height()) && !image.hasAlphaChannel()) {
+    if (image.size() == QSize(width(), height()) && image.format() == QImage::Format_RGB32) {
         // An opaque image of the canvas's size replaces the whole layer: take it over as it is.
-        drawing_ = std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        drawing_ = std::move(image);
+        drawing_.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
         drawingOpaque_ = true;
         update();
         return;
@@ -144,6 +145,23 @@ void Canvas::placeImage(QImage image)
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(0, 0, image);
     update();
+}
+
+void Canvas::replaceDrawing(const std::function<bool(std::uint8_t* bits, std::size_t stride)>& fill)
+{
+    if (width() <= 0 || height() <= 0)
+        return;
+    const bool reusable = drawing_.size() == QSize(width(), height()) && drawing_.isDetached() &&
+                          drawing_.format() == QImage::Format_ARGB32_Premultiplied;
+    QImage layer = reusable ? std::move(drawing_) : QImage(width(), height(), QImage::Format_ARGB32_Premultiplied);
+    const bool filled = !layer.isNull() && fill(layer.bits(), std::size_t(layer.bytesPerLine()));
+    if (reusable || filled)
+        drawing_ = std::move(layer);
+    if (filled) {
+        // Opaque BGRX pixels are premultiplied ones as they are.
+        drawingOpaque_ = true;
+        update();
+    }
 }
 
 void Canvas::paintEvent(QPaintEvent*)
@@ -206,9 +224,15 @@ void copyCanvasRect(Canvas& source, int left, int top, std::optional<int> width,
         // A hidden canvas shows nothing of its own: take what the screen shows at its place.
         QWidget* window = source.window();
         const QPoint origin = window->geometry().topLeft() + source.mapTo(window, QPoint(0, 0));
+        const auto grab = [&](std::uint8_t* bits, std::size_t stride) {
+            return uiScreenCapture().grabRectBgrx(origin.x() + left, origin.y() + top, w, h, bits, stride);
+        };
+        if (w == target.width() && h == target.height()) {
+            target.replaceDrawing(grab);
+            return;
+        }
         QImage grabbed(w, h, QImage::Format_RGB32);
-        if (!grabbed.isNull() && uiScreenCapture().grabRectBgrx(origin.x() + left, origin.y() + top, w, h,
-                                                                 grabbed.bits(), std::size_t(grabbed.bytesPerLine())))
+        if (!grabbed.isNull() && grab(grabbed.bits(), std::size_t(grabbed.bytesPerLine())))
             target.placeImage(std::move(grabbed));
         return;
     }

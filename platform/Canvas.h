@@ -7,6 +7,9 @@
 #include <QImage>
 #include <QWidget>
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace vornakel {
@@ -48,6 +51,10 @@ public:
 
     // Replaces the drawing layer's pixels at (0, 0) with the image (used by copies).
     void placeImage(QImage image);
+    // Replaces the whole drawing layer with the opaque pixels that fill writes: width() x height()
+    // BGRX pixels, rows stride bytes apart, the fourth byte of each 0xFF. The layer's storage is
+    // reused when it has that size. fill returns false when it wrote nothing; the layer then stays.
+    void replaceDrawing(const std::function<bool(std::uint8_t* bits, std::size_t stride)>& fill);
 
 signals:
     void leftButtonDown(int x, int y);
