@@ -247,3 +247,31 @@ TEST(Canvas, AWholeCanvasCopyStaysExactThroughDrawingResizingAndClearing)
         for (int x = 0; x < 8; ++x)
             ASSERT_EQ(pixelAt(cleared, x, y), pixelAt(underneath, x, y));
 }
+
+TEST(Canvas, AReplacedDrawingIsThePictureAndAFailedFillLeavesTheLayer)
+{
+    const auto filler = [](const BmpImage& picture) {
+        return [picture](std::uint8_t* bits, std::size_t stride) {
+            bgrxFromBmp(*parseBmp24(picture), bits, stride);
+            return true;
+        };
+    };
+    const BmpImage background = patternPicture(6, 4, 20);
+    const BmpImage first = patternPicture(5, 3, 21), second = patternPicture(5, 3, 22);
+    Canvas canvas;
+    canvas.resize(5, 3);
+    canvas.setBackgroundPicture(background);
+    canvas.replaceDrawing(filler(first));
+    EXPECT_EQ(canvas.picture(), first);
+    canvas.replaceDrawing([](std::uint8_t*, std::size_t) { return false; });
+    EXPECT_EQ(canvas.picture(), first);
+    canvas.replaceDrawing(filler(second)); // into the same storage
+    EXPECT_EQ(canvas.picture(), second);
+    canvas.clear();
+    EXPECT_EQ(pixelAt(canvas.picture(), 4, 2), pixelAt(background, 4, 2));
+
+    moveControl(canvas, {}, {}, 6, 4);
+    const BmpImage larger = patternPicture(6, 4, 23);
+    canvas.replaceDrawing(filler(larger));
+    EXPECT_EQ(canvas.picture(), larger);
+}
