@@ -21,7 +21,7 @@ std::string lowerCase(const std::string& text) { return QString::fromStdString(t
 void saveAsJpeg(const BmpImage& picture, const std::string& target)
 {
     const std::string source = temporaryBmpPath();
-    writeWholeFile(source, picture);
+    overwriteFile(source, picture);
     convertBmpFile(source, target, PictureFormat::Jpeg, 75);
 }
 

@@ -69,7 +69,7 @@ void SavePictureAs(QWidget* window, Canvas& canvas)
         return;
     }
     const std::string temporaryBmp = temporaryFolder() + "temp.bmp";
-    writeWholeFile(temporaryBmp, canvas.picture());
+    overwriteFile(temporaryBmp, canvas.picture());
     for (const auto& [name, format] : kConvertedFormats) {
         if (extension == name) {
             convertBmpFile(temporaryBmp, path, format, kJpegQuality);

@@ -23,6 +23,8 @@ void resetScrollPositions(MainWindow& window)
 
 } // namespace
 
+void prepareScreenCaptures() { uiScreenCapture(); }
+
 void copyFullScreenIntoMainCanvas(MainWindow& window)
 {
     resetScrollPositions(window);

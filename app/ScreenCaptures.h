@@ -9,6 +9,10 @@ void CaptureFullScreen();
 // Captures the rectangle of the window in the foreground (frame included), then saves.
 void CaptureActiveWindow();
 
+// Connects the UI thread's screen capture and readies its shared memory at start, so that the
+// first capture does not wait for that.
+void prepareScreenCaptures();
+
 // The part of CaptureFullScreen between the wait and showing MainWindow again: scroll bars back
 // to 0, the screen copied into MainCanvas through the hidden RegionOverlay, the scroll ranges.
 void copyFullScreenIntoMainCanvas(MainWindow& window);

@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "app/OptionsWindow.h"
 #include "app/RegionCapture.h"
+#include "app/ScreenCaptures.h"
 #include "app/SubsystemCommands.h"
 #include "picture/PictureGlobals.h"
 #include "recording/RecordingControl.h"
@@ -62,6 +63,7 @@ int ProgramMain(QApplication& application)
     connectSubsystemCommands();
     installMainCommands(*window);
     OnMainCreated();
+    prepareScreenCaptures();
     window->show();
     return application.exec();
 }

@@ -31,8 +31,19 @@ void Canvas::setBackgroundImage(QImage image)
     update();
 }
 
+bool Canvas::drawingCoversCanvas() const
+{
+    return drawingOpaque_ && drawing_.width() == width() && drawing_.height() == height();
+}
+
 QImage Canvas::composedImage() const
 {
+    if (drawingCoversCanvas()) {
+        // Opaque premultiplied pixels are stored as RGB32 ones are.
+        QImage result = drawing_.copy();
+        result.reinterpretAsFormat(QImage::Format_RGB32);
+        return result;
+    }
     QImage result(width(), height(), QImage::Format_RGB32);
     if (result.isNull())
         return result;
@@ -59,6 +70,12 @@ BmpImage Canvas::picture() const
 {
     if (width() <= 0 || height() <= 0)
         return makeBmpImage(0, 0);
+    if (drawingCoversCanvas()) {
+        BmpImage bmp;
+        bmpFromBgrx(drawing_.constBits(), std::size_t(drawing_.bytesPerLine()), std::uint32_t(drawing_.width()),
+                    std::uint32_t(drawing_.height()), bmp);
+        return bmp;
+    }
     return bmpFromImage(composedImage());
 }
 
@@ -78,6 +95,8 @@ void Canvas::drawPicture(const Picture& picture, int x, int y, std::optional<int
         image = image.mirrored(w < 0, h < 0);
     const QRect target(w < 0 ? x + w : x, h < 0 ? y + h : y, std::abs(w), std::abs(h));
     fitDrawingToSize();
+    // Opaque pixels drawn over an opaque layer leave it opaque.
+    drawingOpaque_ = drawingOpaque_ && !image.hasAlphaChannel();
     QPainter painter(&drawing_);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(target, image);
@@ -86,6 +105,7 @@ void Canvas::drawPicture(const Picture& picture, int x, int y, std::optional<int
 
 void Canvas::clear()
 {
+    drawingOpaque_ = false;
     drawing_.fill(Qt::transparent);
     update();
 }
@@ -110,13 +130,38 @@ void Canvas::setMousePointer(int pointer)
         unsetCursor();
 }
 
-void Canvas::placeImage(const QImage& image)
+void Canvas::placeImage(QImage image)
 {
+    if (image.size() == QSize(width(), height()) && image.format() == QImage::Format_RGB32) {
+        // An opaque image of the canvas's size replaces the whole layer: take it over as it is.
+        drawing_ = std::move(image);
+        drawing_.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+        drawingOpaque_ = true;
+        update();
+        return;
+    }
     fitDrawingToSize();
     QPainter painter(&drawing_);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(0, 0, image);
     update();
+}
+
+void Canvas::replaceDrawing(const std::function<bool(std::uint8_t* bits, std::size_t stride)>& fill)
+{
+    if (width() <= 0 || height() <= 0)
+        return;
+    const bool reusable = drawing_.size() == QSize(width(), height()) && drawing_.isDetached() &&
+                          drawing_.format() == QImage::Format_ARGB32_Premultiplied;
+    QImage layer = reusable ? std::move(drawing_) : QImage(width(), height(), QImage::Format_ARGB32_Premultiplied);
+    const bool filled = !layer.isNull() && fill(layer.bits(), std::size_t(layer.bytesPerLine()));
+    if (reusable || filled)
+        drawing_ = std::move(layer);
+    if (filled) {
+        // Opaque BGRX pixels are premultiplied ones as they are.
+        drawingOpaque_ = true;
+        update();
+    }
 }
 
 void Canvas::paintEvent(QPaintEvent*)
@@ -137,6 +182,8 @@ void Canvas::fitDrawingToSize()
     const int w = std::max(width(), 1), h = std::max(height(), 1);
     if (drawing_.width() == w && drawing_.height() == h)
         return;
+    // Cut down, an opaque layer stays opaque; grown, it has transparent parts.
+    drawingOpaque_ = drawingOpaque_ && w <= drawing_.width() && h <= drawing_.height();
     QImage resized(w, h, QImage::Format_ARGB32_Premultiplied);
     resized.fill(Qt::transparent);
     QPainter painter(&resized);
@@ -177,9 +224,16 @@ void copyCanvasRect(Canvas& source, int left, int top, std::optional<int> width,
         // A hidden canvas shows nothing of its own: take what the screen shows at its place.
         QWidget* window = source.window();
         const QPoint origin = window->geometry().topLeft() + source.mapTo(window, QPoint(0, 0));
-        BmpImage grabbed;
-        if (uiScreenCapture().grabRect(origin.x() + left, origin.y() + top, w, h, grabbed))
-            target.placeImage(Picture::load(grabbed).image());
+        const auto grab = [&](std::uint8_t* bits, std::size_t stride) {
+            return uiScreenCapture().grabRectBgrx(origin.x() + left, origin.y() + top, w, h, bits, stride);
+        };
+        if (w == target.width() && h == target.height()) {
+            target.replaceDrawing(grab);
+            return;
+        }
+        QImage grabbed(w, h, QImage::Format_RGB32);
+        if (!grabbed.isNull() && grab(grabbed.bits(), std::size_t(grabbed.bytesPerLine())))
+            target.placeImage(std::move(grabbed));
         return;
     }
     target.placeImage(source.composedImage().copy(left, top, w, h));

@@ -7,6 +7,9 @@
 #include <QImage>
 #include <QWidget>
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace vornakel {
@@ -47,7 +50,11 @@ public:
     bool showsScreenWhenHidden() const { return showsScreenWhenHidden_; }
 
     // Replaces the drawing layer's pixels at (0, 0) with the image (used by copies).
-    void placeImage(const QImage& image);
+    void placeImage(QImage image);
+    // Replaces the whole drawing layer with the opaque pixels that fill writes: width() x height()
+    // BGRX pixels, rows stride bytes apart, the fourth byte of each 0xFF. The layer's storage is
+    // reused when it has that size. fill returns false when it wrote nothing; the layer then stays.
+    void replaceDrawing(const std::function<bool(std::uint8_t* bits, std::size_t stride)>& fill);
 
 signals:
     void leftButtonDown(int x, int y);
@@ -64,9 +71,13 @@ protected:
 
 private:
     void fitDrawingToSize();
+    // True when the drawing layer is opaque everywhere and of the canvas's size: it is then the
+    // canvas's picture as it is, and nothing below it needs to be composed.
+    bool drawingCoversCanvas() const;
 
     QImage background_;
     QImage drawing_; // ARGB32_Premultiplied, transparent where nothing was drawn
+    bool drawingOpaque_ = false; // every pixel of drawing_ is opaque
     int pointer_ = kDefaultPointer;
     bool showsScreenWhenHidden_ = false;
 };

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
@@ -49,6 +50,13 @@ struct ScreenCapture::State {
         if (address == reinterpret_cast<void*>(-1))
             return;
         shmAddress = static_cast<std::uint8_t*>(address);
+        // The segment's pages are made now rather than in the first grab.
+        bool populated = false;
+#ifdef MADV_POPULATE_WRITE
+        populated = ::madvise(shmAddress, shmSize, MADV_POPULATE_WRITE) == 0;
+#endif
+        if (!populated)
+            std::memset(shmAddress, 0, shmSize);
         segment = xcb_generate_id(connection);
         xcb_void_cookie_t cookie = xcb_shm_attach_checked(connection, segment, std::uint32_t(shmId), 0);
         if (xcb_generic_error_t* error = xcb_request_check(connection, cookie)) {
@@ -140,29 +148,54 @@ bool ScreenCapture::snapshot(BmpImage& out) { return grabRect(0, 0, width(), hei
 
 bool ScreenCapture::grabRect(int x, int y, int w, int h, BmpImage& out)
 {
-    out.clear();
-    if (!connected() || w <= 0 || h <= 0)
+    if (!connected() || w <= 0 || h <= 0) {
+        out.clear();
         return false;
-    // Only the part on the screen is asked from the server; the rest stays black.
-    const int left = std::max(x, 0), top = std::max(y, 0);
-    const int right = std::min(x + w, width()), bottom = std::min(y + h, height());
-    if (left >= right || top >= bottom) {
-        out = makeBmpImage(std::uint32_t(w), std::uint32_t(h));
-        return true;
     }
-    std::size_t stride = 0;
-    const std::uint8_t* rows = state_->grab(left, top, right - left, bottom - top, stride);
-    if (!rows)
-        return false;
-    if (left == x && top == y && right == x + w && bottom == y + h) {
+    // The common case, a rectangle on the screen, goes straight from the server's rows into out.
+    if (x >= 0 && y >= 0 && x + w <= width() && y + h <= height()) {
+        std::size_t stride = 0;
+        const std::uint8_t* rows = state_->grab(x, y, w, h, stride);
+        if (!rows) {
+            out.clear();
+            return false;
+        }
         bmpFromBgrx(rows, stride, std::uint32_t(w), std::uint32_t(h), out);
         return true;
     }
-    std::vector<std::uint8_t> canvas(std::size_t(w) * h * 4, 0);
-    for (int row = top; row < bottom; ++row)
-        std::memcpy(canvas.data() + (std::size_t(row - y) * w + (left - x)) * 4,
-                    rows + std::size_t(row - top) * stride, std::size_t(right - left) * 4);
+    std::vector<std::uint8_t> canvas(std::size_t(w) * h * 4);
+    if (!grabRectBgrx(x, y, w, h, canvas.data(), std::size_t(w) * 4)) {
+        out.clear();
+        return false;
+    }
     bmpFromBgrx(canvas.data(), std::size_t(w) * 4, std::uint32_t(w), std::uint32_t(h), out);
+    return true;
+}
+
+bool ScreenCapture::grabRectBgrx(int x, int y, int w, int h, std::uint8_t* target, std::size_t targetStride)
+{
+    if (!connected() || w <= 0 || h <= 0)
+        return false;
+    // Only the part on the screen is asked from the server; the rest is black.
+    const int left = std::max(x, 0), top = std::max(y, 0);
+    const int right = std::min(x + w, width()), bottom = std::min(y + h, height());
+    const std::uint8_t* rows = nullptr;
+    std::size_t stride = 0;
+    if (left < right && top < bottom) {
+        rows = state_->grab(left, top, right - left, bottom - top, stride);
+        if (!rows)
+            return false;
+    }
+    const bool covered = rows && left == x && top == y && right == x + w && bottom == y + h;
+    if (!covered) {
+        constexpr std::uint8_t kBlack[4] = {0, 0, 0, 0xFF};
+        for (int row = 0; row < h; ++row)
+            for (int column = 0; column < w; ++column)
+                std::memcpy(target + targetStride * row + std::size_t(column) * 4, kBlack, 4);
+    }
+    if (rows)
+        copyBgrxOpaque(rows, stride, target + targetStride * (top - y) + std::size_t(left - x) * 4, targetStride,
+                       std::uint32_t(right - left), std::uint32_t(bottom - top));
     return true;
 }
 

@@ -37,6 +37,10 @@ public:
     bool snapshot(BmpImage& out);
     // The rectangle of the screen as a BmpImage of w x h; parts outside the screen are black.
     bool grabRect(int x, int y, int w, int h, BmpImage& out);
+    // The rectangle as w x h BGRX pixels into target (rows targetStride bytes apart), the fourth
+    // byte of every pixel 0xFF: the layout of QImage::Format_RGB32. Parts outside the screen are
+    // black. False (target untouched) on failure.
+    bool grabRectBgrx(int x, int y, int w, int h, std::uint8_t* target, std::size_t targetStride);
     // The raw grab alone (BGRX rows, top first); for benchmarks. Returns a pointer valid until
     // the next call, or nullptr.
     const std::uint8_t* grabRawBgrx(int x, int y, int w, int h, std::size_t& stride);

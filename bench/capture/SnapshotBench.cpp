@@ -1,6 +1,8 @@
 // The whole 1920x1080 screen: our snapshot as a BmpImage, the raw MIT-SHM grab it starts from, and
-// Qt's QScreen::grabWindow(0). Run under an X server (a private Xvfb, see README.md).
+// Qt's QScreen::grabWindow(0); then the BGRX to BMP conversion alone, in memory, with each row
+// packer. Run under an X server (a private Xvfb, see README.md).
 #include "platform/ScreenCapture.h"
+#include "platform/core/PixelRows.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
@@ -9,6 +11,7 @@
 
 namespace {
 
+using vornakel::BgrxRowPacker;
 using vornakel::BmpImage;
 using vornakel::ScreenCapture;
 
@@ -43,6 +46,27 @@ void QScreenGrabWindow(benchmark::State& state)
     }
 }
 BENCHMARK(QScreenGrabWindow)->Unit(benchmark::kMillisecond);
+
+// bmpFromBgrx's work with the given row packer, on a 1920x1080 frame in memory.
+void PackFrame(benchmark::State& state, BgrxRowPacker pack)
+{
+    if (!pack) {
+        state.SkipWithError("no such packer on this processor");
+        return;
+    }
+    const std::uint32_t width = 1920, height = 1080;
+    std::vector<std::uint8_t> frame(std::size_t(width) * height * 4, 0x5A);
+    BmpImage image(vornakel::bmpFileSize(width, height));
+    const std::size_t stride = vornakel::bmpRowStride(width);
+    for (auto _ : state) {
+        for (std::uint32_t y = 0; y < height; ++y)
+            pack(frame.data() + std::size_t(width) * 4 * y, image.data() + vornakel::kBmpHeaderSize + stride * (height - 1 - y),
+                 width);
+        benchmark::DoNotOptimize(image.data());
+    }
+}
+BENCHMARK_CAPTURE(PackFrame, portable, vornakel::packBgrxRowPortable)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PackFrame, ssse3, vornakel::ssse3BgrxRowPacker())->Unit(benchmark::kMillisecond);
 
 } // namespace
 

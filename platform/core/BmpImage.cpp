@@ -57,11 +57,11 @@ std::uint16_t bmpHeight16(std::span<const std::uint8_t> image)
     return image.size() >= kBmpHeaderSize ? readLe16(image.data() + 22) : 0;
 }
 
-std::optional<BmpView> parseBmp24(std::span<const std::uint8_t> bytes)
+std::optional<BmpLayout> parseBmp24Layout(std::span<const std::uint8_t> header, std::uint64_t fileSize)
 {
-    if (bytes.size() < kBmpHeaderSize || bytes[0] != 'B' || bytes[1] != 'M')
+    if (header.size() < kBmpHeaderSize || header[0] != 'B' || header[1] != 'M')
         return std::nullopt;
-    const std::uint8_t* h = bytes.data();
+    const std::uint8_t* h = header.data();
     const std::uint32_t offset = readLe32(h + 10);
     const std::uint32_t infoSize = readLe32(h + 14);
     if (infoSize < 40)
@@ -72,15 +72,29 @@ std::optional<BmpView> parseBmp24(std::span<const std::uint8_t> bytes)
         return std::nullopt;
     if (width <= 0 || height == 0 || height == INT32_MIN)
         return std::nullopt;
-    BmpView view;
-    view.width = std::uint32_t(width);
-    view.topDown = height < 0;
-    view.height = std::uint32_t(height < 0 ? -height : height);
-    view.stride = bmpRowStride(view.width);
-    const std::uint64_t needed = std::uint64_t(offset) + std::uint64_t(view.stride) * view.height;
-    if (offset < 14 + infoSize || needed > bytes.size())
+    BmpLayout layout;
+    layout.width = std::uint32_t(width);
+    layout.topDown = height < 0;
+    layout.height = std::uint32_t(height < 0 ? -height : height);
+    layout.stride = bmpRowStride(layout.width);
+    layout.pixelOffset = offset;
+    const std::uint64_t needed = std::uint64_t(offset) + std::uint64_t(layout.stride) * layout.height;
+    if (offset < 14 + std::uint64_t(infoSize) || needed > fileSize)
         return std::nullopt;
-    view.pixels = h + offset;
+    return layout;
+}
+
+std::optional<BmpView> parseBmp24(std::span<const std::uint8_t> bytes)
+{
+    const auto layout = parseBmp24Layout(bytes, bytes.size());
+    if (!layout)
+        return std::nullopt;
+    BmpView view;
+    view.width = layout->width;
+    view.height = layout->height;
+    view.topDown = layout->topDown;
+    view.stride = layout->stride;
+    view.pixels = bytes.data() + layout->pixelOffset;
     return view;
 }
 

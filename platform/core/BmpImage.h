@@ -54,4 +54,15 @@ struct BmpView {
 };
 std::optional<BmpView> parseBmp24(std::span<const std::uint8_t> bytes);
 
+// Where such a BMP file keeps its pixels, from its first kBmpHeaderSize bytes (or more) and its
+// length: parseBmp24's checks without the pixels at hand, for reading them from the file bit by bit.
+struct BmpLayout {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    bool topDown = false;
+    std::size_t stride = 0;
+    std::uint64_t pixelOffset = 0; // of the first stored row
+};
+std::optional<BmpLayout> parseBmp24Layout(std::span<const std::uint8_t> header, std::uint64_t fileSize);
+
 } // namespace vornakel

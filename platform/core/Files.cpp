@@ -74,6 +74,26 @@ bool writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes
     return false;
 }
 
+bool overwriteFile(const std::string& path, std::span<const std::uint8_t> bytes)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1) {
+        // Someone else's file, a link or no file that can be opened: never write through it.
+        if (fd >= 0)
+            ::close(fd);
+        return writeWholeFile(path, bytes);
+    }
+    bool ok = writeAll(fd, bytes);
+    // Cut only a longer file: cutting to 0 and growing again would give its blocks away.
+    if (ok && std::uint64_t(st.st_size) > bytes.size())
+        ok = ::ftruncate(fd, off_t(bytes.size())) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (!ok)
+        ::unlink(path.c_str());
+    return ok;
+}
+
 bool deleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
 
 bool createDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0755) == 0; }

@@ -17,6 +17,13 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path);
 // so a failed write never leaves a half-written file. Returns false on failure.
 bool writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
 
+// Writes the bytes over the file in place (created when missing, cut to their length): much faster
+// than writeWholeFile for a file that is rewritten all the time, since its blocks are reused. For
+// files of the program's own only: one that is not a plain file of this user's with one name (a
+// link, say) is replaced through writeWholeFile instead. On a failed write the file is deleted,
+// so that no reader takes a mix of old and new bytes for the new ones. Returns false on failure.
+bool overwriteFile(const std::string& path, std::span<const std::uint8_t> bytes);
+
 bool deleteFile(const std::string& path);
 
 // Creates one directory (not its parents). Returns false on failure.

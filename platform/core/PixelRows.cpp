@@ -1,14 +1,18 @@
 #include "platform/core/PixelRows.h"
 
+#include <bit>
 #include <cstring>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VORNAKEL_HAVE_SSSE3_PACKER 1
+#endif
 
 namespace vornakel {
 
-namespace {
-
-// One row BGRX -> BGR. Four pixels at a time keep the loop simple for the compiler to unroll.
-inline void packRow(const std::uint8_t* src, std::uint8_t* dst, std::uint32_t width)
+void packBgrxRowPortable(const std::uint8_t* src, std::uint8_t* dst, std::uint32_t width)
 {
+    // Four pixels at a time keep the loop simple for the compiler to unroll.
     std::uint32_t x = 0;
     for (; x + 4 <= width; x += 4, src += 16, dst += 12) {
         std::uint32_t p0, p1, p2, p3;
@@ -30,14 +34,60 @@ inline void packRow(const std::uint8_t* src, std::uint8_t* dst, std::uint32_t wi
     }
 }
 
+#ifdef VORNAKEL_HAVE_SSSE3_PACKER
+
+namespace {
+
+// Sixteen pixels a step: each group of four is packed into the low 12 bytes of a register, and the
+// four groups are spliced into three 16-byte stores. The rest goes through the portable packer.
+__attribute__((target("ssse3"))) void packBgrxRowSsse3(const std::uint8_t* src, std::uint8_t* dst,
+                                                       std::uint32_t width)
+{
+    const __m128i pack = _mm_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
+    std::uint32_t x = 0;
+    for (; x + 16 <= width; x += 16, src += 64, dst += 48) {
+        const __m128i a = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src)), pack);
+        const __m128i b = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 16)), pack);
+        const __m128i c = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 32)), pack);
+        const __m128i d = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 48)), pack);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_or_si128(a, _mm_slli_si128(b, 12)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16), _mm_or_si128(_mm_srli_si128(b, 4), _mm_slli_si128(c, 8)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 32), _mm_or_si128(_mm_srli_si128(c, 8), _mm_slli_si128(d, 4)));
+    }
+    packBgrxRowPortable(src, dst, width - x);
+}
+
+} // namespace
+
+BgrxRowPacker ssse3BgrxRowPacker() { return __builtin_cpu_supports("ssse3") ? packBgrxRowSsse3 : nullptr; }
+
+#else
+
+BgrxRowPacker ssse3BgrxRowPacker() { return nullptr; }
+
+#endif
+
+namespace {
+
+BgrxRowPacker fastestPacker()
+{
+    static const BgrxRowPacker packer = [] {
+        const BgrxRowPacker ssse3 = ssse3BgrxRowPacker();
+        return ssse3 ? ssse3 : packBgrxRowPortable;
+    }();
+    return packer;
+}
+
 } // namespace
 
 void bmpFromBgrx(const std::uint8_t* bgrx, std::size_t sourceStride, std::uint32_t width, std::uint32_t height,
                  BmpImage& out)
 {
     const std::size_t stride = bmpRowStride(width);
+    // No clearing first: every byte after the header is written below.
     out.resize(bmpFileSize(width, height));
     writeBmpHeader(out.data(), width, height);
+    const BgrxRowPacker packRow = fastestPacker();
     const std::size_t padding = stride - std::size_t(width) * 3;
     for (std::uint32_t y = 0; y < height; ++y) {
         std::uint8_t* row = out.data() + kBmpHeaderSize + stride * (height - 1 - y);
@@ -57,6 +107,23 @@ void bgrxFromBmp(const BmpView& bmp, std::uint8_t* bgrx, std::size_t targetStrid
             dst[1] = src[1];
             dst[2] = src[2];
             dst[3] = 0xFF;
+        }
+    }
+}
+
+static_assert(std::endian::native == std::endian::little, "the fourth byte of a pixel is its top byte");
+
+void copyBgrxOpaque(const std::uint8_t* source, std::size_t sourceStride, std::uint8_t* target,
+                    std::size_t targetStride, std::uint32_t width, std::uint32_t height)
+{
+    for (std::uint32_t y = 0; y < height; ++y) {
+        const std::uint8_t* __restrict src = source + sourceStride * y;
+        std::uint8_t* __restrict dst = target + targetStride * y;
+        for (std::uint32_t x = 0; x < width; ++x) {
+            std::uint32_t pixel;
+            std::memcpy(&pixel, src + std::size_t(x) * 4, 4);
+            pixel |= 0xFF000000u;
+            std::memcpy(dst + std::size_t(x) * 4, &pixel, 4);
         }
     }
 }

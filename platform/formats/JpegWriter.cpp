@@ -1,12 +1,31 @@
-// JPEG through libjpeg-turbo: baseline, 4:2:0, fed straight from the BMP's blue-green-red rows.
+// JPEG through libjpeg-turbo: baseline, 4:2:0, fed with the BMP's blue-green-red rows as they are
+// read from the file, a band at a time. A large picture is cut into horizontal strips encoded side
+// by side, then joined into one file with restart markers between them: a restart resets what the
+// encoder carries from block to block, so each strip's data is what it would be at that place.
 #include "platform/formats/PictureWriters.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <csetjmp>
+#include <cstring>
+#include <optional>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
 #include <jpeglib.h>
 
 namespace vornakel {
 
 namespace {
+
+// jpeg_set_defaults samples colour 2 x 2 (4:2:0): blocks of 16 x 16 pixels (MCUs).
+constexpr std::uint32_t kMcuSize = 16;
+constexpr unsigned kMostThreads = 4;
+// A strip is worth a thread from this many rows of MCUs on.
+constexpr std::uint32_t kMcuRowsPerThread = 8;
 
 struct JpegErrors {
     jpeg_error_mgr manager;
@@ -23,10 +42,85 @@ struct JpegErrors {
 
 void ignoreMessage(j_common_ptr) {}
 
-// Plain C data only between setjmp and longjmp. False with errors.message set on failure.
-bool compress(const BmpView& picture, std::FILE* out, int quality, JpegErrors& errors)
+// libjpeg's output into a growing vector.
+struct VectorDestination {
+    jpeg_destination_mgr manager;
+    std::vector<std::uint8_t>* bytes;
+
+    static VectorDestination& of(j_compress_ptr codec) { return *reinterpret_cast<VectorDestination*>(codec->dest); }
+    static void init(j_compress_ptr codec)
+    {
+        VectorDestination& self = of(codec);
+        self.bytes->resize(1 << 16);
+        self.manager.next_output_byte = self.bytes->data();
+        self.manager.free_in_buffer = self.bytes->size();
+    }
+    static boolean grow(j_compress_ptr codec)
+    {
+        VectorDestination& self = of(codec);
+        const std::size_t used = self.bytes->size();
+        self.bytes->resize(used * 2);
+        self.manager.next_output_byte = self.bytes->data() + used;
+        self.manager.free_in_buffer = self.bytes->size() - used;
+        return TRUE;
+    }
+    static void term(j_compress_ptr codec)
+    {
+        VectorDestination& self = of(codec);
+        self.bytes->resize(self.bytes->size() - self.manager.free_in_buffer);
+    }
+};
+
+// Reads the rows of the picture from the file a band (at most one row of MCUs) at a time.
+class BandReader {
+public:
+    BandReader(int fd, const BmpLayout& layout) : fd_(fd), layout_(layout), buffer_(layout.stride * kMcuSize) {}
+
+    // Points rows[0..count) at the picture's rows top..top+count-1. False (errno set) on failure.
+    bool read(std::uint32_t top, std::uint32_t count, JSAMPROW* rows)
+    {
+        const std::uint32_t firstStored = layout_.topDown ? top : layout_.height - top - count;
+        std::uint64_t offset = layout_.pixelOffset + std::uint64_t(layout_.stride) * firstStored;
+        const std::size_t length = layout_.stride * count;
+        for (std::size_t done = 0; done < length;) {
+            const ssize_t got = ::pread(fd_, buffer_.data() + done, length - done, off_t(offset + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                if (got == 0)
+                    errno = EIO; // the file became shorter
+                return false;
+            }
+            done += std::size_t(got);
+        }
+        for (std::uint32_t i = 0; i < count; ++i)
+            rows[i] = buffer_.data() + layout_.stride * (layout_.topDown ? i : count - 1 - i);
+        return true;
+    }
+
+private:
+    int fd_;
+    BmpLayout layout_;
+    std::vector<std::uint8_t> buffer_;
+};
+
+struct Strip {
+    std::uint32_t top = 0;
+    std::uint32_t rows = 0;
+    std::vector<std::uint8_t> jpeg; // a whole JPEG file of the strip
+    bool ok = false;
+    std::string error;
+};
+
+// Plain C data only between setjmp and longjmp. False with errors.message set on a codec failure,
+// or with readError set when the file could not be read.
+bool compress(Strip& strip, std::uint32_t width, int quality, BandReader& reader, JpegErrors& errors, int& readError)
 {
     jpeg_compress_struct codec;
+    VectorDestination destination{{}, &strip.jpeg};
+    destination.manager.init_destination = VectorDestination::init;
+    destination.manager.empty_output_buffer = VectorDestination::grow;
+    destination.manager.term_destination = VectorDestination::term;
     codec.err = jpeg_std_error(&errors.manager);
     errors.manager.error_exit = stopOnError;
     errors.manager.output_message = ignoreMessage;
@@ -35,37 +129,159 @@ bool compress(const BmpView& picture, std::FILE* out, int quality, JpegErrors& e
         return false;
     }
     jpeg_create_compress(&codec);
-    jpeg_stdio_dest(&codec, out);
-    codec.image_width = picture.width;
-    codec.image_height = picture.height;
+    codec.dest = &destination.manager;
+    codec.image_width = width;
+    codec.image_height = strip.rows;
     codec.input_components = 3;
     codec.in_color_space = JCS_EXT_BGR;
     jpeg_set_defaults(&codec);
     jpeg_set_quality(&codec, quality, TRUE);
     jpeg_start_compress(&codec, TRUE);
-    constexpr JDIMENSION kBatch = 16;
-    JSAMPROW batch[kBatch];
+    JSAMPROW band[kMcuSize];
     while (codec.next_scanline < codec.image_height) {
-        JDIMENSION count = 0;
-        for (; count < kBatch && codec.next_scanline + count < codec.image_height; ++count)
-            batch[count] = const_cast<JSAMPROW>(picture.rowFromTop(codec.next_scanline + count));
-        jpeg_write_scanlines(&codec, batch, count);
+        const JDIMENSION count = std::min<JDIMENSION>(kMcuSize, codec.image_height - codec.next_scanline);
+        if (!reader.read(strip.top + codec.next_scanline, count, band)) {
+            readError = errno;
+            jpeg_destroy_compress(&codec);
+            return false;
+        }
+        jpeg_write_scanlines(&codec, band, count);
     }
     jpeg_finish_compress(&codec);
     jpeg_destroy_compress(&codec);
     return true;
 }
 
+void encodeStrip(Strip& strip, int fd, const BmpLayout& layout, const std::string& sourcePath, int quality)
+{
+    BandReader reader(fd, layout);
+    JpegErrors errors{};
+    int readError = 0;
+    strip.ok = compress(strip, layout.width, quality, reader, errors, readError);
+    if (readError)
+        strip.error = "Cannot read the picture \"" + sourcePath + "\": " + std::strerror(readError);
+    else if (!strip.ok)
+        strip.error = std::string("Cannot encode the JPEG picture: ") + errors.message;
+}
+
+std::uint16_t readBe16(const std::uint8_t* p) { return std::uint16_t(p[0] << 8 | p[1]); }
+void writeBe16(std::uint8_t* p, std::uint32_t v)
+{
+    p[0] = std::uint8_t(v >> 8);
+    p[1] = std::uint8_t(v);
+}
+
+// The places in libjpeg's output that joining needs: the frame header (SOF) and the scan header
+// (SOS), whose end is where the entropy-coded data begins; it ends with the file's last marker.
+struct JpegParts {
+    std::size_t frame = 0;     // offset of the SOF marker
+    std::size_t scan = 0;      // offset of the SOS marker
+    std::size_t dataStart = 0; // just past the SOS segment
+    std::size_t dataEnd = 0;   // offset of the EOI marker
+};
+
+std::optional<JpegParts> findParts(const std::vector<std::uint8_t>& jpeg)
+{
+    const std::size_t size = jpeg.size();
+    if (size < 4 || jpeg[0] != 0xFF || jpeg[1] != 0xD8 || jpeg[size - 2] != 0xFF || jpeg[size - 1] != 0xD9)
+        return std::nullopt;
+    JpegParts parts;
+    for (std::size_t at = 2; at + 4 <= size && jpeg[at] == 0xFF;) {
+        const std::uint8_t marker = jpeg[at + 1];
+        const std::size_t end = at + 2 + readBe16(&jpeg[at + 2]);
+        if (marker == 0xC0)
+            parts.frame = at;
+        if (marker == 0xDA) {
+            if (!parts.frame || end > size - 2)
+                return std::nullopt;
+            parts.scan = at;
+            parts.dataStart = end;
+            parts.dataEnd = size - 2;
+            return parts;
+        }
+        at = end;
+    }
+    return std::nullopt;
+}
+
+// One JPEG of the whole picture from the strips' files, all made with the same tables.
+ConversionResult joinStrips(const std::vector<Strip>& strips, std::uint32_t height, std::uint32_t restartInterval,
+                            std::FILE* out)
+{
+    std::vector<JpegParts> parts;
+    for (const Strip& strip : strips) {
+        const auto found = findParts(strip.jpeg);
+        if (!found)
+            return failed("Cannot encode the JPEG picture: unexpected encoder output");
+        parts.push_back(*found);
+    }
+    std::vector<std::uint8_t> header(strips[0].jpeg.begin(), strips[0].jpeg.begin() + std::ptrdiff_t(parts[0].scan));
+    writeBe16(&header[parts[0].frame + 5], height);
+    const std::uint8_t restart[6] = {0xFF, 0xDD, 0x00, 0x04, std::uint8_t(restartInterval >> 8),
+                                     std::uint8_t(restartInterval)};
+    header.insert(header.end(), restart, restart + 6);
+    header.insert(header.end(), strips[0].jpeg.begin() + std::ptrdiff_t(parts[0].scan),
+                  strips[0].jpeg.begin() + std::ptrdiff_t(parts[0].dataStart));
+    std::fwrite(header.data(), 1, header.size(), out);
+    for (std::size_t i = 0; i < strips.size(); ++i) {
+        if (i > 0) {
+            const std::uint8_t marker[2] = {0xFF, std::uint8_t(0xD0 + (i - 1) % 8)};
+            std::fwrite(marker, 1, 2, out);
+        }
+        std::fwrite(strips[i].jpeg.data() + parts[i].dataStart, 1, parts[i].dataEnd - parts[i].dataStart, out);
+    }
+    const std::uint8_t end[2] = {0xFF, 0xD9};
+    std::fwrite(end, 1, 2, out);
+    return succeeded();
+}
+
+unsigned automaticStrips(const BmpLayout& layout)
+{
+    const std::uint32_t mcuRows = (layout.height + kMcuSize - 1) / kMcuSize;
+    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
+    return std::clamp<std::uint32_t>(mcuRows / kMcuRowsPerThread, 1, threads);
+}
+
 } // namespace
 
-ConversionResult writeJpeg(const BmpView& picture, std::FILE* out, int quality)
+ConversionResult writeJpeg(int sourceFd, const BmpLayout& source, const std::string& sourcePath, std::FILE* out,
+                           int quality, unsigned strips)
 {
-    if (picture.width > JPEG_MAX_DIMENSION || picture.height > JPEG_MAX_DIMENSION)
+    if (source.width > JPEG_MAX_DIMENSION || source.height > JPEG_MAX_DIMENSION)
         return failed("The picture is too large for JPEG (at most 65500 x 65500 pixels)");
-    JpegErrors errors{};
-    if (!compress(picture, out, quality, errors))
-        return failed(std::string("Cannot encode the JPEG picture: ") + errors.message);
-    return succeeded();
+    const std::uint32_t mcuRows = (source.height + kMcuSize - 1) / kMcuSize;
+    const std::uint32_t mcusPerRow = (source.width + kMcuSize - 1) / kMcuSize;
+    // Strips of whole rows of MCUs; the restart interval, their MCU count, has 16 bits.
+    const unsigned wanted = std::max(strips ? strips : automaticStrips(source), 1u);
+    std::uint32_t mcuRowsPerStrip = (mcuRows + wanted - 1) / wanted;
+    mcuRowsPerStrip = std::clamp<std::uint32_t>(mcuRowsPerStrip, 1, 0xFFFF / mcusPerRow);
+    std::vector<Strip> parts((mcuRows + mcuRowsPerStrip - 1) / mcuRowsPerStrip);
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        parts[i].top = std::uint32_t(i) * mcuRowsPerStrip * kMcuSize;
+        parts[i].rows = std::min(mcuRowsPerStrip * kMcuSize, source.height - parts[i].top);
+    }
+
+    std::atomic<std::size_t> next{0};
+    const auto work = [&] {
+        for (std::size_t i; (i = next++) < parts.size();)
+            encodeStrip(parts[i], sourceFd, source, sourcePath, quality);
+    };
+    const std::size_t threads = std::min<std::size_t>(parts.size(), kMostThreads);
+    std::vector<std::thread> helpers;
+    for (std::size_t i = 1; i < threads; ++i)
+        helpers.emplace_back(work);
+    work();
+    for (std::thread& helper : helpers)
+        helper.join();
+
+    for (const Strip& strip : parts)
+        if (!strip.ok)
+            return failed(strip.error);
+    if (parts.size() == 1) {
+        std::fwrite(parts[0].jpeg.data(), 1, parts[0].jpeg.size(), out);
+        return succeeded();
+    }
+    return joinStrips(parts, source.height, mcuRowsPerStrip * mcusPerRow, out);
 }
 
 } // namespace vornakel

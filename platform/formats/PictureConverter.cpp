@@ -17,48 +17,69 @@ namespace {
 // Larger sources are refused rather than read into memory: no screen is that large.
 constexpr std::uint64_t kMaxSourceBytes = std::uint64_t(1) << 31;
 
-ConversionResult readWholeFile(const std::string& path, std::vector<std::uint8_t>& bytes)
+ConversionResult cannotRead(const std::string& path, int error)
 {
-    const auto cannotRead = [&](int error) {
-        return failed("Cannot read the picture \"" + path + "\": " + std::strerror(error));
-    };
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return cannotRead(errno);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        const int error = S_ISDIR(info.st_mode) ? EISDIR : errno ? errno : EINVAL;
-        ::close(fd);
-        return cannotRead(error);
-    }
-    if (std::uint64_t(info.st_size) > kMaxSourceBytes) {
-        ::close(fd);
-        return failed("The picture \"" + path + "\" is too large to convert");
-    }
-    bytes.resize(std::size_t(info.st_size));
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t got = ::read(fd, bytes.data() + done, bytes.size() - done);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0) {
-            const int error = errno;
-            ::close(fd);
-            return cannotRead(error);
-        }
-        if (got == 0)
-            break;
-        done += std::size_t(got);
-    }
-    ::close(fd);
-    bytes.resize(done);
-    return succeeded();
+    return failed("Cannot read the picture \"" + path + "\": " + std::strerror(error));
 }
 
-ConversionResult writeFormat(const BmpView& picture, std::FILE* out, PictureFormat format, int jpegQuality)
+// The source file, open for reading, and its size.
+class SourceFile {
+public:
+    ~SourceFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+
+    ConversionResult open(const std::string& path)
+    {
+        fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd_ < 0)
+            return cannotRead(path, errno);
+        struct stat info {};
+        if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode))
+            return cannotRead(path, S_ISDIR(info.st_mode) ? EISDIR : errno ? errno : EINVAL);
+        if (std::uint64_t(info.st_size) > kMaxSourceBytes)
+            return failed("The picture \"" + path + "\" is too large to convert");
+        size_ = std::uint64_t(info.st_size);
+        return succeeded();
+    }
+
+    // Up to bytes.size() bytes from offset; fewer only at the end of the file.
+    ConversionResult read(const std::string& path, std::uint64_t offset, std::vector<std::uint8_t>& bytes) const
+    {
+        std::size_t done = 0;
+        while (done < bytes.size()) {
+            const ssize_t got = ::pread(fd_, bytes.data() + done, bytes.size() - done, off_t(offset + done));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                return cannotRead(path, errno);
+            if (got == 0)
+                break;
+            done += std::size_t(got);
+        }
+        bytes.resize(done);
+        return succeeded();
+    }
+
+    int fd() const { return fd_; }
+    std::uint64_t size() const { return size_; }
+
+private:
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+};
+
+ConversionResult notABmp(const std::string& path)
+{
+    return failed("The file \"" + path + "\" is not a complete 24-bit BMP picture");
+}
+
+ConversionResult writeFormat(const BmpView& picture, std::FILE* out, PictureFormat format)
 {
     switch (format) {
-    case PictureFormat::Jpeg: return writeJpeg(picture, out, jpegQuality);
+    case PictureFormat::Jpeg: break; // read from the file as it goes: see convertBmpFile
     case PictureFormat::Tiff: return writeTiff(picture, out);
     case PictureFormat::Png: return writePng(picture, out);
     case PictureFormat::Ppm: return writePpm(picture, out);
@@ -79,18 +100,27 @@ ConversionResult convertBmpFile(const std::string& sourceBmpPath, const std::str
     if (format == PictureFormat::Jpeg && (jpegQuality < 0 || jpegQuality > 100))
         return failed("The JPEG quality must lie between 0 and 100, not " + std::to_string(jpegQuality));
 
-    std::vector<std::uint8_t> source;
-    if (ConversionResult read = readWholeFile(sourceBmpPath, source); !read.ok)
+    SourceFile file;
+    if (ConversionResult opened = file.open(sourceBmpPath); !opened.ok)
+        return opened;
+    // JPEG takes the pixels from the file a band at a time; the others want the whole picture.
+    std::vector<std::uint8_t> source(format == PictureFormat::Jpeg ? kBmpHeaderSize : file.size());
+    if (ConversionResult read = file.read(sourceBmpPath, 0, source); !read.ok)
         return read;
-    const std::optional<BmpView> picture = parseBmp24(source);
-    if (!picture)
-        return failed("The file \"" + sourceBmpPath + "\" is not a complete 24-bit BMP picture");
+    const std::optional<BmpLayout> layout = parseBmp24Layout(source, file.size());
+    const std::optional<BmpView> picture = format == PictureFormat::Jpeg ? std::nullopt : parseBmp24(source);
+    if (!layout || (format != PictureFormat::Jpeg && !picture))
+        return notABmp(sourceBmpPath);
 
     ReplacingFile target(targetPath);
     std::string error;
     if (!target.open(error))
         return failed(error);
-    if (ConversionResult written = writeFormat(*picture, target.stream(), format, jpegQuality); !written.ok)
+    const ConversionResult written =
+        format == PictureFormat::Jpeg
+            ? writeJpeg(file.fd(), *layout, sourceBmpPath, target.stream(), jpegQuality)
+            : writeFormat(*picture, target.stream(), format);
+    if (!written.ok)
         return written; // the temporary file goes with target
     if (!target.commit(error))
         return failed(error);

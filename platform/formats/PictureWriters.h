@@ -8,7 +8,10 @@
 
 namespace vornakel {
 
-ConversionResult writeJpeg(const BmpView& picture, std::FILE* out, int quality);
+// JPEG reads the picture from the open BMP file itself, a band at a time, in strips side by side
+// (0: as many as the picture's size makes worth while).
+ConversionResult writeJpeg(int sourceFd, const BmpLayout& source, const std::string& sourcePath, std::FILE* out,
+                           int quality, unsigned strips = 0);
 ConversionResult writeTiff(const BmpView& picture, std::FILE* out);
 ConversionResult writePng(const BmpView& picture, std::FILE* out);
 ConversionResult writePpm(const BmpView& picture, std::FILE* out);

@@ -217,13 +217,16 @@ TEST(ConversionSource, ThatIsNotAComplete24BitBmpWritesNothing)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        for (const FormatCase& format : kFormats) {
+        std::vector<std::pair<std::string, PictureFormat>> formats{{"Jpeg", PictureFormat::Jpeg}};
+        for (const FormatCase& format : kFormats)
+            formats.emplace_back(format.name, format.format);
+        for (const auto& [name, format] : formats) {
             TemporaryFolder folder;
             const auto source = folder.path() / "temp.bmp";
             if (c.bytes)
                 writeFile(source, *c.bytes);
-            const ConversionResult result = convertBmpFile(source, folder.path() / "target", format.format);
-            EXPECT_FALSE(result.ok) << format.name;
+            const ConversionResult result = convertBmpFile(source, folder.path() / "target", format);
+            EXPECT_FALSE(result.ok) << name;
             EXPECT_NE(result.error.find(source.string()), std::string::npos) << result.error;
             EXPECT_EQ(folder.entries(), c.bytes ? std::vector<std::string>{"temp.bmp"} : std::vector<std::string>{});
         }

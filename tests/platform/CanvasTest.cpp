@@ -181,3 +181,87 @@ TEST(Canvas, AHiddenCanvasDrawsAtItsNewSizeAtOnce)
     canvas->drawPicture(Picture::load(source), 0, 0);
     EXPECT_EQ(canvas->picture(), source);
 }
+
+TEST(Canvas, AWholeCanvasCopyStaysExactThroughDrawingResizingAndClearing)
+{
+    const BmpImage copied = patternPicture(8, 6, 11);
+    Canvas source;
+    source.resize(8, 6);
+    source.setBackgroundPicture(copied);
+    const BmpImage underneath = patternPicture(10, 7, 12);
+    Canvas target;
+    target.resize(8, 6);
+    target.setBackgroundPicture(underneath);
+
+    copyCanvasRect(source, 0, 0, {}, {}, target);
+    EXPECT_EQ(target.picture(), copied);
+    EXPECT_EQ(bmpFromImage(target.composedImage()), copied);
+
+    // A picture with transparent pixels drawn over the copy lets the background through there.
+    QImage holed(2, 1, QImage::Format_ARGB32_Premultiplied);
+    holed.setPixel(0, 0, qRgba(0, 0, 0, 0));
+    holed.setPixel(1, 0, qRgb(1, 2, 3));
+    target.drawPicture(Picture(holed), 3, 2);
+    EXPECT_EQ(pixelAt(target.picture(), 3, 2), pixelAt(underneath, 3, 2));
+    EXPECT_EQ(pixelAt(target.picture(), 4, 2), 0x010203u);
+    EXPECT_EQ(pixelAt(target.picture(), 5, 2), pixelAt(copied, 5, 2));
+
+    // Grown, the new parts show the background; cut down, what is left of the copy stays.
+    copyCanvasRect(source, 0, 0, {}, {}, target);
+    moveControl(target, {}, {}, 10, 7);
+    target.drawRectangle(0, 0, 1, 1); // the drawing layer takes the new size now
+    const BmpImage grown = target.picture();
+    EXPECT_EQ(pixelAt(grown, 9, 6), pixelAt(underneath, 9, 6));
+    EXPECT_EQ(pixelAt(grown, 7, 5), pixelAt(copied, 7, 5));
+    EXPECT_EQ(bmpFromImage(target.composedImage()), grown);
+    moveControl(target, {}, {}, 8, 6);
+    EXPECT_EQ(pixelAt(target.picture(), 7, 5), pixelAt(copied, 7, 5));
+
+    copyCanvasRect(source, 0, 0, {}, {}, target);
+    moveControl(target, {}, {}, 5, 4);
+    const BmpImage cut = target.picture();
+    ASSERT_EQ(bmpWidth16(cut), 5);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 5; ++x)
+            ASSERT_EQ(pixelAt(cut, x, y), pixelAt(copied, x, y));
+
+    // The outline lands on the copy; clearing brings back the background.
+    moveControl(target, {}, {}, 8, 6);
+    copyCanvasRect(source, 0, 0, {}, {}, target);
+    target.drawRectangle(1, 1, 6, 4);
+    EXPECT_NE(pixelAt(target.picture(), 1, 1), pixelAt(copied, 1, 1));
+    EXPECT_EQ(pixelAt(target.picture(), 3, 3), pixelAt(copied, 3, 3));
+    target.clear();
+    const BmpImage cleared = target.picture();
+    for (int y = 0; y < 6; ++y)
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(pixelAt(cleared, x, y), pixelAt(underneath, x, y));
+}
+
+TEST(Canvas, AReplacedDrawingIsThePictureAndAFailedFillLeavesTheLayer)
+{
+    const auto filler = [](const BmpImage& picture) {
+        return [picture](std::uint8_t* bits, std::size_t stride) {
+            bgrxFromBmp(*parseBmp24(picture), bits, stride);
+            return true;
+        };
+    };
+    const BmpImage background = patternPicture(6, 4, 20);
+    const BmpImage first = patternPicture(5, 3, 21), second = patternPicture(5, 3, 22);
+    Canvas canvas;
+    canvas.resize(5, 3);
+    canvas.setBackgroundPicture(background);
+    canvas.replaceDrawing(filler(first));
+    EXPECT_EQ(canvas.picture(), first);
+    canvas.replaceDrawing([](std::uint8_t*, std::size_t) { return false; });
+    EXPECT_EQ(canvas.picture(), first);
+    canvas.replaceDrawing(filler(second)); // into the same storage
+    EXPECT_EQ(canvas.picture(), second);
+    canvas.clear();
+    EXPECT_EQ(pixelAt(canvas.picture(), 4, 2), pixelAt(background, 4, 2));
+
+    moveControl(canvas, {}, {}, 6, 4);
+    const BmpImage larger = patternPicture(6, 4, 23);
+    canvas.replaceDrawing(filler(larger));
+    EXPECT_EQ(canvas.picture(), larger);
+}
