@@ -1,6 +1,6 @@
 #include "ClientWindows.h"
+#include "ProgramSession.h"
 #include "ProgramWindows.h"
-#include "XSession.h"
 
 #include "platform/core/Files.h"
 #include "platform/core/Ini.h"
@@ -34,7 +34,7 @@ unsigned long firstActiveAfter(const std::string& changes, unsigned long window)
 // The program in automatic BMP mode over a screen with a distinctive picture, and an xlogo window
 // that has the focus.
 struct Capture : ::testing::Test {
-    XSession session;
+    XSession session{withProgram()};
     unsigned long mainWindow = 0;
     unsigned long logo = 0;
 

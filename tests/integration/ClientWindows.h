@@ -1,6 +1,6 @@
 #pragma once
 // Other programs' windows for the capture tests.
-#include "XSession.h"
+#include "tests/support/XSession.h"
 
 #include <string>
 

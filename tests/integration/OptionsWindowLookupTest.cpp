@@ -1,5 +1,5 @@
+#include "ProgramSession.h"
 #include "ProgramWindows.h"
-#include "XSession.h"
 
 #include "platform/WindowFinder.h"
 #include "platform/core/Files.h"
@@ -149,7 +149,7 @@ TEST(OptionsWindowLookup, TheProgramsOptionsWindowIsFoundFromOutside)
 {
     if (!programHasSettingsMenu())
         GTEST_SKIP() << "MainWindow has no menu \"程序设置\" yet";
-    XSession session;
+    XSession session(withProgram());
     SessionDisplay display(session);
     writeIniValue(session.programPath("config.ini"), "Notice", "Host", "127.0.0.1:9");
     session.startProgram();

@@ -1,5 +1,5 @@
+#include "ProgramSession.h"
 #include "ProgramWindows.h"
-#include "XSession.h"
 
 #include "picture/pixels/ColourRoutines.h"
 #include "platform/core/Files.h"
@@ -48,7 +48,7 @@ constexpr int kSliderHandleY = 212 + 8 + 20 + 26 / 2;
 
 TEST(PictureProcessor, SaturationThroughAdjustDialogIsSavedAsThePixelRoutineComputesIt)
 {
-    XSession session;
+    XSession session(withProgram());
     writeIniValue(session.programPath("config.ini"), "Notice", "Host", "127.0.0.1:9");
     const BmpImage source = colourfulPicture(120, 90);
     const std::string sourcePath = session.directory() + "/source.bmp";

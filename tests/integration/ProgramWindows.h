@@ -1,7 +1,7 @@
 #pragma once
 // Finding and working the program's own windows from outside: native child windows by size,
 // toolbar buttons by what the screen shows, file dialogs by keyboard.
-#include "XSession.h"
+#include "tests/support/XSession.h"
 
 #include <optional>
 #include <string>

@@ -1,4 +1,4 @@
-#include "XSession.h"
+#include "ProgramSession.h"
 
 #include "platform/core/Files.h"
 #include "platform/core/Ini.h"
@@ -28,7 +28,7 @@ std::vector<std::pair<int, int>> childSizes(const XSession& session, unsigned lo
 
 TEST(Startup, FirstStartCreatesFoldersAndSettingsAndShowsTheEmptyWindow)
 {
-    XSession session;
+    XSession session(withProgram());
     writeIniValue(session.programPath("config.ini"), "Notice", "Host", "127.0.0.1:9");
     session.startProgram();
     const unsigned long window = session.waitForWindow("VornakelV1.2");

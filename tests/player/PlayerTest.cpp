@@ -1,31 +1,28 @@
 // The player inside a RecordingFile, run under a private X server without a sound server.
-#include "ChildProcess.h"
-
 #include "platform/core/BmpImage.h"
 #include "player/PlayerImage.h"
 #include "recording/format/Compression.h"
 #include "recording/format/FrameEncoder.h"
 #include "recording/format/RecordingFileWriter.h"
 #include "resources/RecordingTail.h"
+#include "tests/support/XSession.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <csignal>
 #include <cstring>
 #include <functional>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <poll.h>
+#include <memory>
 #include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 using namespace vornakel;
 using namespace vornakel::recording;
-using namespace vornakel::test;
 using namespace std::chrono_literals;
+using vornakel::testing::RgbPicture;
+using vornakel::testing::XSession;
 
 namespace {
 
@@ -88,114 +85,51 @@ void writeRecording(const std::filesystem::path& path, const std::vector<Step>& 
     ASSERT_TRUE(writer.finish(buffer, trailer, compressBytes(wav), recordingTail()));
 }
 
-struct Screen {
-    int width = 0, height = 0;
-    std::vector<std::uint8_t> rgb;
-    Rgb at(int x, int y) const
-    {
-        const std::uint8_t* p = rgb.data() + 3 * (std::size_t(y) * std::size_t(width) + std::size_t(x));
-        return {p[0], p[1], p[2]};
-    }
-};
-
-// Parses a binary PPM with 8-bit samples.
-std::optional<Screen> parsePpm(const std::string& bytes)
+// The colour at (x, y), red first.
+Rgb colourAt(const RgbPicture& picture, int x, int y)
 {
-    int maxValue = 0, consumed = 0;
-    Screen screen;
-    if (std::sscanf(bytes.c_str(), "P6 %d %d %d%n", &screen.width, &screen.height, &maxValue, &consumed) != 3
-        || maxValue != 255)
-        return std::nullopt;
-    const std::size_t size = std::size_t(screen.width) * std::size_t(screen.height) * 3;
-    if (bytes.size() < std::size_t(consumed) + 1 + size)
-        return std::nullopt;
-    screen.rgb.assign(bytes.begin() + consumed + 1, bytes.begin() + consumed + 1 + std::ptrdiff_t(size));
-    return screen;
+    const std::uint8_t* p = picture.pixel(x, y);
+    return {p[0], p[1], p[2]};
 }
 
-class PlayerTest : public testing::Test {
+class PlayerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        dir_ = std::filesystem::temp_directory_path() / ("player-test-" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir_);
-        startXvfb(screenGeometry());
+        session_ = std::make_unique<XSession>(
+            XSession::Options{.withWindowManager = false, .screen = screenGeometry()});
+        dir_ = session_->directory();
     }
 
     virtual std::string screenGeometry() const { return "1920x1080x24"; }
 
-    void TearDown() override
-    {
-        player_.reset();
-        xvfb_.reset();
-        std::error_code ignored;
-        std::filesystem::remove_all(dir_, ignored);
-    }
-
-    // -displayfd lets the server pick a free display number, so parallel tests never collide.
-    void startXvfb(const std::string& geometry)
-    {
-        int fds[2];
-        ASSERT_EQ(::pipe2(fds, 0), 0);
-        ::fcntl(fds[0], F_SETFD, FD_CLOEXEC);
-        xvfb_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", geometry,
-                                     "-nolisten", "tcp", "-noreset"},
-            std::vector<std::string>{}, (dir_ / "xvfb.log").string());
-        ::close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c = 0;
-        while (::poll(&p, 1, 20000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        display_ = ":" + number;
-    }
-
+    // Each start gets a log of its own.
     void startPlayer(const std::filesystem::path& recording)
     {
-        player_ = std::make_unique<ChildProcess>(
-            std::vector<std::string>{recording.string()},
-            std::vector<std::string>{"DISPLAY=" + display_, "PULSE_SERVER=unix:" + (dir_ / "no-such-socket").string()},
-            (dir_ / "player.log").string());
+        std::filesystem::remove(session_->programLogFile());
+        session_->startProgramFile(recording.string());
     }
 
-    // Position and size of the player's window, once it is mapped.
-    std::optional<std::array<int, 4>> findWindow(const std::string& title)
+    // Place and size of the player's window, once it is mapped.
+    std::optional<XSession::Geometry> findWindow(const std::string& title)
     {
-        const auto deadline = std::chrono::steady_clock::now() + 15s;
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (const auto info = commandOutput("xwininfo -display " + display_ + " -name '" + title + "' 2>/dev/null")) {
-                std::array<int, 4> geometry{};
-                const char* keys[] = {"Absolute upper-left X:", "Absolute upper-left Y:", "Width:", "Height:"};
-                bool all = info->find("IsViewable") != std::string::npos;
-                for (int i = 0; i < 4 && all; ++i) {
-                    const auto at = info->find(keys[i]);
-                    all = at != std::string::npos;
-                    if (all)
-                        geometry[std::size_t(i)] = std::atoi(info->c_str() + at + std::strlen(keys[i]));
-                }
-                if (all)
-                    return geometry;
-            }
-            std::this_thread::sleep_for(50ms);
-        }
-        return std::nullopt;
+        const unsigned long window = session_->waitForWindow(title, 15s);
+        if (window == 0)
+            return std::nullopt;
+        return session_->windowGeometry(window);
     }
 
-    std::optional<Screen> grab(const std::array<int, 4>& g)
+    std::optional<RgbPicture> grab(const XSession::Geometry& g)
     {
-        const std::string crop = std::to_string(g[2]) + "x" + std::to_string(g[3]) + "+" + std::to_string(g[0]) + "+"
-            + std::to_string(g[1]);
-        const auto ppm = commandOutput("/usr/bin/import -display " + display_ + " -window root -crop " + crop
-                                       + " +repage -depth 8 ppm:- 2>/dev/null");
-        return ppm ? parsePpm(*ppm) : std::nullopt;
+        const auto screen = session_->grabScreen();
+        if (!screen || g.x < 0 || g.y < 0 || g.x + g.width > screen->width || g.y + g.height > screen->height)
+            return std::nullopt;
+        return screen->crop(g.x, g.y, g.width, g.height);
     }
 
     // The window shows the picture, scaled to the window, with the pointer drawn at its position:
     // outside the arrow's box every pixel is the picture's nearest one.
-    static bool shows(const Screen& screen, const BmpImage& picture, CursorPosition cursor)
+    static bool shows(const RgbPicture& screen, const BmpImage& picture, CursorPosition cursor)
     {
         const int tipX = cursor.x * screen.width / int(kWidth), tipY = cursor.y * screen.height / int(kHeight);
         for (int y = 0; y < screen.height; ++y)
@@ -205,14 +139,14 @@ protected:
                 const std::size_t sx = std::size_t(x) * kWidth / std::size_t(screen.width);
                 const std::size_t sy = std::size_t(y) * kHeight / std::size_t(screen.height);
                 const std::uint8_t* p = picture.data() + 54 + (kHeight - 1 - sy) * bmpRowStride(kWidth) + 3 * sx;
-                if (screen.at(x, y) != Rgb{p[2], p[1], p[0]})
+                if (colourAt(screen, x, y) != Rgb{p[2], p[1], p[0]})
                     return false;
             }
         // The arrow: a black tip and white inside.
-        return screen.at(tipX, tipY) == Rgb{0, 0, 0} && screen.at(tipX + 1, tipY + 3) == Rgb{255, 255, 255};
+        return colourAt(screen, tipX, tipY) == Rgb{0, 0, 0} && colourAt(screen, tipX + 1, tipY + 3) == Rgb{255, 255, 255};
     }
 
-    bool waitUntilShown(const std::array<int, 4>& g, const Step& step)
+    bool waitUntilShown(const XSession::Geometry& g, const Step& step)
     {
         const auto deadline = std::chrono::steady_clock::now() + 15s;
         while (std::chrono::steady_clock::now() < deadline) {
@@ -225,14 +159,12 @@ protected:
 
     std::string playerLog() const
     {
-        std::ifstream in(dir_ / "player.log");
+        std::ifstream in(session_->programLogFile());
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
+    std::unique_ptr<XSession> session_;
     std::filesystem::path dir_;
-    std::string display_;
-    std::unique_ptr<ChildProcess> xvfb_;
-    std::unique_ptr<ChildProcess> player_;
 };
 
 const Rgb kRed{255, 0, 0}, kGreen{0, 200, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255}, kGrey{90, 90, 90};
@@ -252,12 +184,12 @@ TEST_F(PlayerTest, ShowsTheFramesAtTheirTimesAndEndsByItself)
 
     const auto window = findWindow("played.exe");
     ASSERT_TRUE(window) << playerLog();
-    EXPECT_EQ((*window)[2], int(kWidth));
-    EXPECT_EQ((*window)[3], int(kHeight));
+    EXPECT_EQ(window->width, int(kWidth));
+    EXPECT_EQ(window->height, int(kHeight));
     EXPECT_TRUE(waitUntilShown(*window, steps[0])) << "first frame not shown";
     EXPECT_TRUE(waitUntilShown(*window, steps[1])) << "second frame not shown";
 
-    const auto status = player_->waitFor(20s);
+    const auto status = session_->waitProgramStatus(20s);
     ASSERT_TRUE(status) << "the player did not end by itself";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << playerLog();
     EXPECT_NE(playerLog().find("sound skipped"), std::string::npos) << playerLog();
@@ -276,9 +208,9 @@ TEST_F(PlayerTest, EscapeClosesTheWindow)
     ASSERT_TRUE(window) << playerLog();
     ASSERT_TRUE(waitUntilShown(*window, steps[0]));
     // Without a window manager the focus follows the pointer.
-    const std::string centre = std::to_string((*window)[0] + 30) + " " + std::to_string((*window)[1] + 30);
-    ASSERT_TRUE(commandOutput("DISPLAY=" + display_ + " xdotool mousemove " + centre + " key Escape"));
-    const auto status = player_->waitFor(10s);
+    const std::string centre = std::to_string(window->x + 30) + " " + std::to_string(window->y + 30);
+    ASSERT_EQ(session_->xdotool("mousemove " + centre + " key Escape").exitCode, 0);
+    const auto status = session_->waitProgramStatus(10s);
     ASSERT_TRUE(status) << "Escape did not close the player";
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << playerLog();
 }
@@ -304,7 +236,7 @@ TEST_F(PlayerTest, DamagedRecordingEndsWithAnErrorNotACrash)
         std::filesystem::copy_file(good, path, std::filesystem::copy_options::overwrite_existing);
         damage.apply(path);
         startPlayer(path);
-        const auto status = player_->waitFor(15s);
+        const auto status = session_->waitProgramStatus(15s);
         ASSERT_TRUE(status);
         EXPECT_TRUE(WIFEXITED(*status)) << "the player crashed";
         EXPECT_NE(WEXITSTATUS(*status), 0);
@@ -328,7 +260,7 @@ TEST_F(SmallScreenPlayerTest, ScalesThePicturesDownToTheScreen)
     startPlayer(path);
     const auto window = findWindow("scaled.exe");
     ASSERT_TRUE(window) << playerLog();
-    EXPECT_EQ((*window)[2], 48);
-    EXPECT_EQ((*window)[3], 36);
+    EXPECT_EQ(window->width, 48);
+    EXPECT_EQ(window->height, 36);
     EXPECT_TRUE(waitUntilShown(*window, steps[0]));
 }

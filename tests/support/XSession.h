@@ -1,8 +1,9 @@
 #pragma once
-// A private desktop for integration tests: Xvfb (1920x1080x24) with openbox, optionally a private
-// PulseAudio with a 440 Hz test tone as default source, a temporary program directory with a copy
-// of the real program, and helpers to drive it with xdotool and read the screen back with
-// ImageMagick. Everything started is stopped in the destructor, also when a test fails.
+// A private desktop for tests that run programs: Xvfb (1920x1080x24 unless told) with openbox,
+// optionally a private PulseAudio with a 440 Hz test tone as default source, a temporary program
+// directory with a copy of the program under test, and helpers to drive it with xdotool and read
+// the screen back with ImageMagick. Everything started is stopped in the destructor, also when a
+// test fails.
 #include "platform/core/BmpImage.h"
 
 #include <sys/types.h>
@@ -45,6 +46,9 @@ public:
     struct Options {
         bool withWindowManager = true;
         bool withSound = false;
+        std::string screen = "1920x1080x24"; // Xvfb's -screen 0 argument
+        // The program under test, copied into programDir() as "vornakel"; none when empty.
+        std::string program;
     };
     XSession();
     explicit XSession(Options options);
@@ -69,10 +73,16 @@ public:
     // xdotool with these arguments.
     CommandResult xdotool(const std::string& arguments) const;
 
-    // Starts the program from the program directory; extraEnvironment is added as NAME=value.
+    // Starts the copy of the program from the program directory; extraEnvironment is added as
+    // NAME=value.
     void startProgram(const std::vector<std::string>& extraEnvironment = {});
-    bool programRunning();
-    // Waits for the program to end; its exit code, or nothing on timeout.
+    // Starts another executable file as the session's program (a recording's player, say).
+    void startProgramFile(const std::string& path, const std::vector<std::string>& extraEnvironment = {});
+    // The program's standard output and error, of every start.
+    std::string programLogFile() const { return directory_ + "/program.log"; }
+    // Waits for the program to end; its wait status, or nothing on timeout.
+    std::optional<int> waitProgramStatus(std::chrono::milliseconds timeout);
+    // Waits for the program to end; its exit code (128 + signal when killed), or nothing on timeout.
     std::optional<int> waitProgramExit(std::chrono::milliseconds timeout);
     pid_t programPid() const { return programPid_; }
 

@@ -16,10 +16,6 @@
 #include <thread>
 #include <unistd.h>
 
-#ifndef VORNAKEL_BINARY
-#error "VORNAKEL_BINARY must name the program under test"
-#endif
-
 extern char** environ;
 
 namespace vornakel::testing {
@@ -145,7 +141,8 @@ XSession::XSession(Options options) : options_(options)
     fs::create_directories(directory_ + "/bin");
     fs::create_directories(directory_ + "/home");
     ::mkdir(runtimeDir_.c_str(), 0700);
-    fs::copy_file(VORNAKEL_BINARY, programDir_ + "/vornakel");
+    if (!options_.program.empty())
+        fs::copy_file(options_.program, programPath("vornakel"));
     // A stand-in browser that only records what it was asked to open.
     {
         std::ofstream browser(directory_ + "/bin/xdg-open");
@@ -239,7 +236,7 @@ void XSession::startX()
     int fds[2];
     if (::pipe(fds) != 0)
         throw std::runtime_error("pipe failed");
-    xPid_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp", "-noreset"},
+    xPid_ = spawn({"Xvfb", "-displayfd", "3", "-screen", "0", options_.screen, "-nolisten", "tcp", "-noreset"},
                   directory_ + "/xvfb.log", {}, fds[1]);
     ::close(fds[1]);
     std::string number;
@@ -349,15 +346,23 @@ CommandResult XSession::xdotool(const std::string& arguments) const { return run
 
 void XSession::startProgram(const std::vector<std::string>& extraEnvironment)
 {
-    programPid_ = spawn({programDir_ + "/vornakel"}, directory_ + "/program.log", extraEnvironment);
+    startProgramFile(programPath("vornakel"), extraEnvironment);
 }
 
-bool XSession::programRunning()
+void XSession::startProgramFile(const std::string& path, const std::vector<std::string>& extraEnvironment)
 {
-    return programPid_ > 0 && ::waitpid(programPid_, nullptr, WNOHANG) == 0;
+    programPid_ = spawn({path}, programLogFile(), extraEnvironment);
 }
 
 std::optional<int> XSession::waitProgramExit(std::chrono::milliseconds timeout)
+{
+    const auto status = waitProgramStatus(timeout);
+    if (!status)
+        return std::nullopt;
+    return WIFEXITED(*status) ? WEXITSTATUS(*status) : 128 + WTERMSIG(*status);
+}
+
+std::optional<int> XSession::waitProgramStatus(std::chrono::milliseconds timeout)
 {
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (programPid_ > 0) {
@@ -365,7 +370,7 @@ std::optional<int> XSession::waitProgramExit(std::chrono::milliseconds timeout)
         const pid_t done = ::waitpid(programPid_, &status, WNOHANG);
         if (done == programPid_) {
             programPid_ = -1;
-            return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            return status;
         }
         if (std::chrono::steady_clock::now() > end)
             return std::nullopt;
