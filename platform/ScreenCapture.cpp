@@ -1,5 +1,6 @@
 #include "platform/ScreenCapture.h"
 
+#include "platform/XcbDisplay.h"
 #include "platform/core/PixelRows.h"
 
 #include <algorithm>
@@ -99,21 +100,15 @@ struct ScreenCapture::State {
 
 ScreenCapture::ScreenCapture(const char* displayName) : state_(std::make_unique<State>())
 {
-    int screenNumber = 0;
-    xcb_connection_t* connection = xcb_connect(displayName, &screenNumber);
-    if (xcb_connection_has_error(connection)) {
-        xcb_disconnect(connection);
+    const XcbDisplay display = connectToDisplay(displayName);
+    if (!display.connection)
+        return;
+    if (display.screen->root_depth < 24) {
+        xcb_disconnect(display.connection);
         return;
     }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int i = 0; i < screenNumber && it.rem; ++i)
-        xcb_screen_next(&it);
-    if (!it.rem || it.data->root_depth < 24) {
-        xcb_disconnect(connection);
-        return;
-    }
-    state_->connection = connection;
-    state_->screen = it.data;
+    state_->connection = display.connection;
+    state_->screen = display.screen;
     state_->initSharedMemory();
 }
 
