@@ -1,6 +1,7 @@
 #pragma once
 // Pictures, folders and independent decoders for the format tests.
 #include "platform/core/BmpImage.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -41,17 +42,6 @@ std::string quoted(const std::filesystem::path& path);
 void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> readFile(const std::filesystem::path& path);
 
-// A fresh folder, removed with everything in it at the end of its scope.
-class TemporaryFolder {
-public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-    const std::filesystem::path& path() const { return path_; }
-    // Names of the entries in the folder, sorted.
-    std::vector<std::string> entries() const;
-
-private:
-    std::filesystem::path path_;
-};
+using testkit::TemporaryFolder;
 
 } // namespace vornakel::test

@@ -70,9 +70,9 @@ std::vector<Snapshot> randomSnapshots(std::mt19937& rng, std::uint32_t width, st
 
 TEST(RecordingFile, RecordingWithoutFramesHasItsTrailerRightAfterTheFirstDataMarker)
 {
-    TempDir dir;
+    TemporaryFolder dir;
     const std::vector<std::uint8_t> wav = {'R', 'I', 'F', 'F'};
-    const Recording recording = recordSnapshots(dir.path("empty.exe"), {}, wav);
+    const Recording recording = recordSnapshots((dir / "empty.exe"), {}, wav);
     const auto& file = recording.file;
     const std::vector<std::uint8_t> audio = compressBytes(wav);
     ASSERT_EQ(file.size(), kDataStart + kTrailerSize + 20 + audio.size() + 12 + kRecordingTailSize);
@@ -95,8 +95,8 @@ TEST(RecordingFile, RecordingWithoutFramesHasItsTrailerRightAfterTheFirstDataMar
 
 TEST(RecordingFile, IsWrittenExecutableAndReplacesAnEarlierFile)
 {
-    TempDir dir;
-    const auto path = dir.path("again.exe");
+    TemporaryFolder dir;
+    const auto path = (dir / "again.exe");
     recordSnapshots(path, {{makeBmpImage(8, 8), {1, 2}}}, {});
     const Recording second = recordSnapshots(path, {}, {});
     struct stat st{};
@@ -107,12 +107,12 @@ TEST(RecordingFile, IsWrittenExecutableAndReplacesAnEarlierFile)
 
 TEST(RecordingFile, EveryChunkDecompressesToWholeFrames)
 {
-    TempDir dir;
+    TemporaryFolder dir;
     std::mt19937 rng(11);
     // A small FrameBuffer forces many flushes, some in the middle of a frame.
     const auto snapshots = randomSnapshots(rng, 7, 6, 60);
     const std::size_t oneFullFrame = 10 + 6 * (6 + 21);
-    const Recording recording = recordSnapshots(dir.path("chunks.exe"), snapshots, {}, oneFullFrame + 40);
+    const Recording recording = recordSnapshots((dir / "chunks.exe"), snapshots, {}, oneFullFrame + 40);
     const RecordingLayout layout = readRecordingLayout(recording.file);
     ASSERT_GT(layout.chunks.size(), 5u);
     std::size_t frames = 0;
@@ -137,7 +137,7 @@ TEST(RecordingFile, EveryChunkDecompressesToWholeFrames)
 
 TEST(RecordingFile, RandomRecordingsSurviveTheRoundTrip)
 {
-    TempDir dir;
+    TemporaryFolder dir;
     std::mt19937 rng(2024);
     for (int round = 0; round < 12; ++round) {
         const std::uint32_t width = 1 + rng() % 23, height = 1 + rng() % 17;
@@ -146,7 +146,7 @@ TEST(RecordingFile, RandomRecordingsSurviveTheRoundTrip)
         const std::size_t fullFrame = 10 + height * (6 + 3 * width) + 10;
         const std::size_t capacity = round % 3 == 0 ? kFrameBufferCapacity : fullFrame + rng() % 300;
         const auto wav = randomBytes(rng, rng() % 5000);
-        const Recording recording = recordSnapshots(dir.path("round.exe"), snapshots, wav, capacity);
+        const Recording recording = recordSnapshots((dir / "round.exe"), snapshots, wav, capacity);
         const DecodedRecording decoded = decodeRecording(recording.file);
         expectFramesMatch(decoded, recording);
         EXPECT_EQ(decoded.wav, wav);
@@ -158,7 +158,7 @@ TEST(RecordingFile, RandomRecordingsSurviveTheRoundTrip)
 TEST(RecordingFile, MarkerBytesInsideCompressedDataAreNotTakenForMarkers)
 {
     // Random bytes do not compress, so markers placed in them stand unchanged in the file.
-    TempDir dir;
+    TemporaryFolder dir;
     std::mt19937 rng(5);
     const std::uint32_t width = 40, height = 3;
     std::vector<Snapshot> snapshots;
@@ -177,7 +177,7 @@ TEST(RecordingFile, MarkerBytesInsideCompressedDataAreNotTakenForMarkers)
     std::copy(kChunkSeparator.begin(), kChunkSeparator.end(), wav.begin() + 400);
     std::copy(kAudioEndMarker.begin(), kAudioEndMarker.end(), wav.begin() + 2980);
 
-    const Recording recording = recordSnapshots(dir.path("markers.exe"), snapshots, wav, 10 + 3 * 126 + 10);
+    const Recording recording = recordSnapshots((dir / "markers.exe"), snapshots, wav, 10 + 3 * 126 + 10);
     const RecordingLayout layout = readRecordingLayout(recording.file);
     const auto separators = occurrences(recording.file, asBytes(kChunkSeparator)).size();
     ASSERT_GT(separators, layout.chunks.size()) << "the chunk data should hold separators of its own";
@@ -191,9 +191,9 @@ TEST(RecordingFile, MarkerBytesInsideCompressedDataAreNotTakenForMarkers)
 
 TEST(RecordingFile, TruncatedOrDamagedFilesGiveAnErrorNotACrash)
 {
-    TempDir dir;
+    TemporaryFolder dir;
     std::mt19937 rng(99);
-    const Recording recording = recordSnapshots(dir.path("good.exe"), randomSnapshots(rng, 9, 5, 30),
+    const Recording recording = recordSnapshots((dir / "good.exe"), randomSnapshots(rng, 9, 5, 30),
                                                 randomBytes(rng, 200), 10 + 5 * 33 + 60);
     const auto& good = recording.file;
     const RecordingLayout layout = readRecordingLayout(good);

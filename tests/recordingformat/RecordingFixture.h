@@ -3,6 +3,7 @@
 #include "platform/core/BmpImage.h"
 #include "recording/format/FrameEncoder.h"
 #include "recording/format/RecordingFileLayout.h"
+#include "tests/support/TemporaryFolder.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -41,15 +42,6 @@ std::vector<std::uint8_t> randomBytes(std::mt19937& rng, std::size_t count);
 std::vector<std::size_t> occurrences(std::span<const std::uint8_t> haystack, std::span<const std::uint8_t> needle);
 std::span<const std::uint8_t> asBytes(std::string_view text);
 
-// A private folder that is removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    std::filesystem::path path(const std::string& name) const { return dir_ / name; }
-
-private:
-    std::filesystem::path dir_;
-};
+using testkit::TemporaryFolder;
 
 } // namespace vornakel::recording::test
