@@ -1,7 +1,7 @@
-#include "ClientWindows.h"
 #include "ProgramSession.h"
 #include "ProgramWindows.h"
 
+#include "tests/support/ClientWindows.h"
 #include "platform/core/Files.h"
 #include "platform/core/Ini.h"
 

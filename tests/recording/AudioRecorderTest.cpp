@@ -1,4 +1,4 @@
-#include "XSession.h"
+#include "tests/support/XSession.h"
 #include "platform/AudioRecorder.h"
 #include "platform/core/BmpImage.h"
 #include "platform/core/Files.h"

@@ -48,7 +48,7 @@ public:
         bool withSound = false;
         std::string screen = "1920x1080x24"; // Xvfb's -screen 0 argument
         // The program under test, copied into programDir() as "vornakel"; none when empty.
-        std::string program;
+        std::string program{};
     };
     XSession();
     explicit XSession(Options options);

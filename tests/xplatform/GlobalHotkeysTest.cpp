@@ -1,4 +1,4 @@
-#include "ClientWindows.h"
+#include "tests/support/ClientWindows.h"
 
 #include "platform/ActiveWindow.h"
 #include "platform/GlobalHotkeys.h"

@@ -1,5 +1,5 @@
 #pragma once
-// Other programs' windows for the capture tests.
+// Other programs' windows for tests on a private X server.
 #include "tests/support/XSession.h"
 
 #include <string>
