@@ -17,7 +17,7 @@ namespace {
 // writeJpeg with that many strips, from the BMP file at bmpPath to target.
 void encode(const std::filesystem::path& bmpPath, const std::filesystem::path& target, unsigned strips)
 {
-    const std::vector<std::uint8_t> bytes = readFile(bmpPath);
+    const std::vector<std::uint8_t> bytes = readWholeFile(bmpPath.string());
     const auto layout = parseBmp24Layout(bytes, bytes.size());
     ASSERT_TRUE(layout);
     const int fd = ::open(bmpPath.c_str(), O_RDONLY);
@@ -64,8 +64,8 @@ TEST(JpegStrips, DecodeToThePixelsOfTheWholePictureEncodedAtOnce)
         writeFile(bmpPath, c.bmp);
         encode(bmpPath, whole, 1);
         encode(bmpPath, joined, c.strips);
-        EXPECT_EQ(restartMarkers(readFile(whole)), 0u);
-        EXPECT_EQ(restartMarkers(readFile(joined)), c.expectedStrips - 1);
+        EXPECT_EQ(restartMarkers(readWholeFile(whole.string())), 0u);
+        EXPECT_EQ(restartMarkers(readWholeFile(joined.string())), c.expectedStrips - 1);
         for (const std::string decoder : {"/usr/bin/convert jpeg:{} -depth 8 ppm:-", "jpegtopnm {}"}) {
             const auto command = [&](const std::filesystem::path& file) {
                 std::string line = decoder;

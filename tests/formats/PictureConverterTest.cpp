@@ -263,7 +263,7 @@ TEST(ConversionTarget, ReplacesAnOldFileOnlyWhenTheNewOneIsComplete)
 
     writeFile(source, withBitsPerPixel(makeVariedPicture(5, 5), 8));
     EXPECT_FALSE(convertBmpFile(source, target, PictureFormat::Ppm).ok);
-    EXPECT_EQ(readFile(target), old);
+    EXPECT_EQ(readWholeFile(target.string()), old);
 
     writeFile(source, makeVariedPicture(5, 5));
     const ConversionResult result = convertBmpFile(source, target, PictureFormat::Ppm);

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 
 namespace vornakel::test {
 
@@ -206,11 +205,11 @@ std::vector<std::uint8_t> outputOf(const std::string& command)
     const auto errors = scratch.path() / "errors.txt";
     const int status = std::system((command + " > " + quoted(output) + " 2> " + quoted(errors)).c_str());
     if (status != 0) {
-        const auto text = readFile(errors);
+        const auto text = readWholeFile(errors.string());
         ADD_FAILURE() << "command failed: " << command << "\n" << std::string(text.begin(), text.end());
         return {};
     }
-    return readFile(output);
+    return readWholeFile(output.string());
 }
 
 RgbPicture decodeWith(const std::string& command)
@@ -237,12 +236,6 @@ std::string quoted(const std::filesystem::path& path)
 void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
 {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-
-std::vector<std::uint8_t> readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 } // namespace vornakel::test

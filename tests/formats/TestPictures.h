@@ -1,6 +1,7 @@
 #pragma once
 // Pictures, folders and independent decoders for the format tests.
 #include "platform/core/BmpImage.h"
+#include "platform/core/Files.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <cstdint>
@@ -40,7 +41,6 @@ RgbPicture decodeWith(const std::string& command);
 std::string quoted(const std::filesystem::path& path);
 
 void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
-std::vector<std::uint8_t> readFile(const std::filesystem::path& path);
 
 using testkit::TemporaryFolder;
 

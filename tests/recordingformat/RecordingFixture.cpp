@@ -4,8 +4,6 @@
 #include "recording/format/RecordingFileWriter.h"
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace vornakel::recording::test {
@@ -38,14 +36,8 @@ Recording recordSnapshots(const std::filesystem::path& path, const std::vector<S
     const Trailer trailer = makeTrailer(encoder.lastElapsedMs(), last, 640, 480);
     if (!writer.finish(buffer, trailer, compressBytes(wav), tail))
         throw std::runtime_error("cannot finish " + path.string());
-    recording.file = readFile(path);
+    recording.file = readWholeFile(path.string());
     return recording;
-}
-
-std::vector<std::uint8_t> readFile(const std::filesystem::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 std::vector<std::uint8_t> randomBytes(std::mt19937& rng, std::size_t count)

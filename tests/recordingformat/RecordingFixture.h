@@ -1,6 +1,7 @@
 #pragma once
 // Builds RecordingFiles through the real encoder and writer, for the tests of this folder.
 #include "platform/core/BmpImage.h"
+#include "platform/core/Files.h"
 #include "recording/format/FrameEncoder.h"
 #include "recording/format/RecordingFileLayout.h"
 #include "tests/support/TemporaryFolder.h"
@@ -36,7 +37,6 @@ struct Recording {
 Recording recordSnapshots(const std::filesystem::path& path, const std::vector<Snapshot>& snapshots,
                           std::span<const std::uint8_t> wav, std::size_t capacity = kFrameBufferCapacity);
 
-std::vector<std::uint8_t> readFile(const std::filesystem::path& path);
 std::vector<std::uint8_t> randomBytes(std::mt19937& rng, std::size_t count);
 // Where `needle` occurs in `haystack`.
 std::vector<std::size_t> occurrences(std::span<const std::uint8_t> haystack, std::span<const std::uint8_t> needle);
