@@ -123,7 +123,6 @@ void Canvas::drawRectangle(int x1, int y1, int x2, int y2)
 
 void Canvas::setMousePointer(int pointer)
 {
-    pointer_ = pointer;
     if (pointer == kSelectionPointer)
         setCursor(Qt::CrossCursor);
     else

@@ -43,7 +43,6 @@ public:
     void drawRectangle(int x1, int y1, int x2, int y2);
 
     void setMousePointer(int pointer);
-    int mousePointer() const { return pointer_; }
 
     // A hidden canvas with this set yields what the screen shows at its place when copied from.
     void setShowsScreenWhenHidden(bool on) { showsScreenWhenHidden_ = on; }
@@ -78,7 +77,6 @@ private:
     QImage background_;
     QImage drawing_; // ARGB32_Premultiplied, transparent where nothing was drawn
     bool drawingOpaque_ = false; // every pixel of drawing_ is opaque
-    int pointer_ = kDefaultPointer;
     bool showsScreenWhenHidden_ = false;
 };
 
