@@ -4,7 +4,6 @@
 // default to OK, file dialogs to Cancel) and are recorded. Modal windows are shown, and the next
 // queued action runs on them once their event loop has started.
 #include <QString>
-#include <QStringList>
 
 #include <functional>
 #include <optional>
