@@ -64,25 +64,24 @@ std::string utf8FromGbk(const std::string& bytes)
     std::size_t inLeft = bytes.size();
     char* outPtr = out.data();
     std::size_t outLeft = out.size();
+    auto growOutput = [&] {
+        const std::size_t used = std::size_t(outPtr - out.data());
+        out.resize(out.size() * 2);
+        outPtr = out.data() + used;
+        outLeft = out.size() - used;
+    };
     while (inLeft > 0) {
         if (::iconv(cd, &in, &inLeft, &outPtr, &outLeft) != std::size_t(-1))
             continue;
         if (errno == E2BIG) {
-            const std::size_t used = std::size_t(outPtr - out.data());
-            out.resize(out.size() * 2);
-            outPtr = out.data() + used;
-            outLeft = out.size() - used;
+            growOutput();
         } else {
             // A byte that is not GBK either: keep it as U+FFFD and go on.
             ++in;
             --inLeft;
             const char replacement[] = "\xEF\xBF\xBD";
-            if (outLeft < 3) {
-                const std::size_t used = std::size_t(outPtr - out.data());
-                out.resize(out.size() * 2);
-                outPtr = out.data() + used;
-                outLeft = out.size() - used;
-            }
+            if (outLeft < 3)
+                growOutput();
             std::copy(replacement, replacement + 3, outPtr);
             outPtr += 3;
             outLeft -= 3;

@@ -68,3 +68,15 @@ TEST_F(IniTest, WriteIntoMissingFolderFails)
 {
     EXPECT_FALSE(writeIniValue((dir / "missing" / "a.ini").string(), "s", "k", "v"));
 }
+
+TEST(IniText, BytesThatAreNeitherUtf8NorGbkBecomeReplacementCharacters)
+{
+    // "线" in GBK, then 0xFF (no GBK byte), then ASCII.
+    EXPECT_EQ(textFromFileBytes("\xCF\xDF\xFF" "ab"), "线\xEF\xBF\xBD" "ab");
+    // Long enough to make the output buffer grow more than once.
+    const std::string many(5000, '\xFF');
+    std::string expected;
+    for (int i = 0; i < 5000; ++i)
+        expected += "\xEF\xBF\xBD";
+    EXPECT_EQ(textFromFileBytes(many), expected);
+}
