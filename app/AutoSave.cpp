@@ -1,6 +1,5 @@
 #include "app/AutoSave.h"
 
-#include "app/MainCreation.h"
 #include "app/MainWindow.h"
 #include "platform/core/Files.h"
 #include "platform/core/Ini.h"
@@ -20,9 +19,7 @@ std::string lowerCase(const std::string& text) { return QString::fromStdString(t
 
 void saveAsJpeg(const BmpImage& picture, const std::string& target)
 {
-    const std::string source = temporaryBmpPath();
-    overwriteFile(source, picture);
-    convertBmpFile(source, target, PictureFormat::Jpeg, 75);
+    convertBmpFile(writeTemporaryBmp(picture), target, PictureFormat::Jpeg, 75);
 }
 
 } // namespace
@@ -44,6 +41,13 @@ std::string timeStampedFileName()
 }
 
 std::string temporaryBmpPath() { return temporaryFolder() + "temp.bmp"; }
+
+std::string writeTemporaryBmp(const BmpImage& picture)
+{
+    const std::string path = temporaryBmpPath();
+    overwriteFile(path, picture);
+    return path;
+}
 
 std::string folderWithSeparator(const std::string& folder)
 {

@@ -1,5 +1,7 @@
 #pragma once
 // Saving of every new screenshot as SaveSettings ("config.ini", section "Save") ask.
+#include "platform/core/BmpImage.h"
+
 #include <ctime>
 #include <string>
 
@@ -19,8 +21,11 @@ void AutoSaveCapture();
 std::string timeStampedFileName(const std::tm& time);
 std::string timeStampedFileName();
 
-// "temp.bmp" in the folder for temporary files: the source of every JPEG conversion.
+// "temp.bmp" in the folder for temporary files: the source of every conversion.
 std::string temporaryBmpPath();
+
+// Writes the picture as "temp.bmp" and returns its path.
+std::string writeTemporaryBmp(const BmpImage& picture);
 
 // The folder with exactly one trailing "/"; a trailing "\" counts as the separator.
 std::string folderWithSeparator(const std::string& folder);

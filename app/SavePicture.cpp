@@ -1,6 +1,6 @@
 #include "app/SavePicture.h"
 
-#include "app/MainCreation.h"
+#include "app/AutoSave.h"
 #include "app/MainWindow.h"
 #include "platform/Canvas.h"
 #include "platform/core/Files.h"
@@ -68,8 +68,7 @@ void SavePictureAs(QWidget* window, Canvas& canvas)
         writeWholeFile(path, canvas.picture());
         return;
     }
-    const std::string temporaryBmp = temporaryFolder() + "temp.bmp";
-    overwriteFile(temporaryBmp, canvas.picture());
+    const std::string temporaryBmp = writeTemporaryBmp(canvas.picture());
     for (const auto& [name, format] : kConvertedFormats) {
         if (extension == name) {
             convertBmpFile(temporaryBmp, path, format, kJpegQuality);
