@@ -45,15 +45,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
     canvas_->setGeometry(0, 0, 38, 36);
     canvas_->setAttribute(Qt::WA_NativeWindow);
 
-    vScrollBar_ = new QScrollBar(Qt::Vertical, client_);
+    vScrollBar_ = new ScrollBar(Qt::Vertical, client_);
     vScrollBar_->setGeometry(554, 41, 16, 320);
-    hScrollBar_ = new QScrollBar(Qt::Horizontal, client_);
+    hScrollBar_ = new ScrollBar(Qt::Horizontal, client_);
     hScrollBar_->setGeometry(0, 368, 552, 16);
-    for (QScrollBar* bar : {hScrollBar_, vScrollBar_}) {
-        bar->setRange(0, 0);
-        bar->setSingleStep(10);
-        bar->setPageStep(100);
-    }
     connect(hScrollBar_, &QScrollBar::valueChanged, this, &MainWindow::OnMainHScroll);
     connect(vScrollBar_, &QScrollBar::valueChanged, this, &MainWindow::OnMainVScroll);
 
@@ -67,10 +62,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent)
 
 void MainWindow::setScrollMaxima(int horizontal, int vertical)
 {
-    hScrollMaximum_ = horizontal;
-    vScrollMaximum_ = vertical;
-    hScrollBar_->setMaximum(std::max(horizontal, 0));
-    vScrollBar_->setMaximum(std::max(vertical, 0));
+    hScrollBar_->setComputedMaximum(horizontal);
+    vScrollBar_->setComputedMaximum(vertical);
 }
 
 void MainWindow::SetMainScrollRanges()

@@ -3,12 +3,12 @@
 // MainToolbar and the menu bar. Layout and scrolling follow the window's client size.
 #include "platform/AudioRecorder.h"
 #include "platform/Canvas.h"
+#include "platform/ScrollBar.h"
 
 #include <QMainWindow>
 
 class QFrame;
 class QLineEdit;
-class QScrollBar;
 class QToolBar;
 
 namespace vornakel {
@@ -29,8 +29,8 @@ public:
     AudioRecorder& audioRecorder() { return audioRecorder_; }
 
     // The bars' maxima as computed (they may be 0 or negative; the bars themselves never go below 0).
-    int hScrollMaximum() const { return hScrollMaximum_; }
-    int vScrollMaximum() const { return vScrollMaximum_; }
+    int hScrollMaximum() const { return hScrollBar_->computedMaximum(); }
+    int vScrollMaximum() const { return vScrollBar_->computedMaximum(); }
     void setScrollMaxima(int horizontal, int vertical);
 
     // Maxima = MainCanvas size - MainPictureBox size + 3, per axis.
@@ -54,12 +54,10 @@ private:
     QFrame* separator_;
     QWidget* pictureBox_;
     Canvas* canvas_;
-    QScrollBar* hScrollBar_;
-    QScrollBar* vScrollBar_;
+    ScrollBar* hScrollBar_;
+    ScrollBar* vScrollBar_;
     QLineEdit* noticeVersionBox_;
     AudioRecorder audioRecorder_;
-    int hScrollMaximum_ = 0;
-    int vScrollMaximum_ = 0;
     bool destroyingSent_ = false;
 };
 

@@ -122,15 +122,10 @@ PictureProcessorWindow::PictureProcessorWindow(Canvas& mainCanvas, QWidget* pare
     // Native, so that the edited picture can be found and read from outside.
     canvas_->setAttribute(Qt::WA_NativeWindow);
 
-    hScrollBar_ = new QScrollBar(Qt::Horizontal, this);
+    hScrollBar_ = new ScrollBar(Qt::Horizontal, this);
     hScrollBar_->setGeometry(0, 378, 546, kScrollBarThickness);
-    vScrollBar_ = new QScrollBar(Qt::Vertical, this);
+    vScrollBar_ = new ScrollBar(Qt::Vertical, this);
     vScrollBar_->setGeometry(547, 38, kScrollBarThickness, 339);
-    for (QScrollBar* bar : {hScrollBar_, vScrollBar_}) {
-        bar->setRange(0, 0);
-        bar->setSingleStep(10);
-        bar->setPageStep(100);
-    }
     connect(hScrollBar_, &QScrollBar::valueChanged, this, &PictureProcessorWindow::OnEditorHScroll);
     connect(vScrollBar_, &QScrollBar::valueChanged, this, &PictureProcessorWindow::OnEditorVScroll);
 
@@ -147,10 +142,8 @@ void PictureProcessorWindow::centreCanvasInBox()
 
 void PictureProcessorWindow::setScrollMaxima()
 {
-    hScrollMaximum_ = canvas_->width() - pictureBox_->width() + 3;
-    hScrollBar_->setMaximum(std::max(hScrollMaximum_, 0));
-    vScrollMaximum_ = canvas_->height() - pictureBox_->height() + 3;
-    vScrollBar_->setMaximum(std::max(vScrollMaximum_, 0));
+    hScrollBar_->setComputedMaximum(canvas_->width() - pictureBox_->width() + 3);
+    vScrollBar_->setComputedMaximum(canvas_->height() - pictureBox_->height() + 3);
 }
 
 void PictureProcessorWindow::setScrollPositions()

@@ -3,6 +3,7 @@
 // EditorPictureBox, two scroll bars, and the one level of undo and redo.
 #include "picture/PictureGlobals.h"
 #include "platform/Canvas.h"
+#include "platform/ScrollBar.h"
 
 #include <QDialog>
 #include <QToolButton>
@@ -12,7 +13,6 @@
 
 class QAction;
 class QMenu;
-class QScrollBar;
 class QToolBar;
 
 namespace vornakel {
@@ -62,8 +62,8 @@ public:
 
     // The scroll values as CentreEditorCanvas computed them (or as the bars last moved); they may be
     // negative, while the bars themselves never go below 0.
-    int hScrollMaximum() const { return hScrollMaximum_; }
-    int vScrollMaximum() const { return vScrollMaximum_; }
+    int hScrollMaximum() const { return hScrollBar_->computedMaximum(); }
+    int vScrollMaximum() const { return vScrollBar_->computedMaximum(); }
     int hScrollPosition() const { return hScrollPosition_; }
     int vScrollPosition() const { return vScrollPosition_; }
 
@@ -115,12 +115,10 @@ private:
     QMenu* channelMenu_;
     QWidget* pictureBox_;
     Canvas* canvas_;
-    QScrollBar* hScrollBar_;
-    QScrollBar* vScrollBar_;
+    ScrollBar* hScrollBar_;
+    ScrollBar* vScrollBar_;
     int centredLeft_ = 0;
     int centredTop_ = 0;
-    int hScrollMaximum_ = 0;
-    int vScrollMaximum_ = 0;
     int hScrollPosition_ = 0;
     int vScrollPosition_ = 0;
 };
