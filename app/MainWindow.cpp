@@ -71,6 +71,12 @@ void MainWindow::SetMainScrollRanges()
     setScrollMaxima(canvas_->width() - pictureBox_->width() + 3, canvas_->height() - pictureBox_->height() + 3);
 }
 
+void MainWindow::resetScrollPositions()
+{
+    hScrollBar_->setValue(0);
+    vScrollBar_->setValue(0);
+}
+
 void MainWindow::OnMainResized()
 {
     const int clientWidth = client_->width();
@@ -81,8 +87,7 @@ void MainWindow::OnMainResized()
     moveControl(*vScrollBar_, clientWidth - 16, pictureBox_->y(), {}, pictureBox_->height());
     moveControl(*canvas_, 0, 0);
     SetMainScrollRanges();
-    hScrollBar_->setValue(0);
-    vScrollBar_->setValue(0);
+    resetScrollPositions();
 }
 
 void MainWindow::OnMainHScroll()

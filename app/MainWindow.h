@@ -35,6 +35,8 @@ public:
 
     // Maxima = MainCanvas size - MainPictureBox size + 3, per axis.
     void SetMainScrollRanges();
+    // Both bars back to position 0, as every capture starts.
+    void resetScrollPositions();
     void OnMainResized();
     void OnMainHScroll();
     void OnMainVScroll();

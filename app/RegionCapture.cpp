@@ -6,8 +6,8 @@
 #include "platform/WindowSystem.h"
 
 #include <QGuiApplication>
+#include <QImage>
 #include <QPointer>
-#include <QScrollBar>
 
 namespace vornakel {
 
@@ -78,12 +78,16 @@ void BeginRegionCapture()
     MainWindow* window = mainWindow();
     if (!window)
         return;
-    window->mainHScrollBar()->setValue(0);
-    window->mainVScrollBar()->setValue(0);
+    window->resetScrollPositions();
     RegionOverlay& overlay = loadRegionOverlay(nullptr);
-    BmpImage snapshot;
-    uiScreenCapture().snapshot(snapshot);
-    overlay.overlayCanvas().setBackgroundPicture(snapshot);
+    // The frozen screen goes straight into the canvas's own pixel layout.
+    ScreenCapture& screen = uiScreenCapture();
+    QImage snapshot(screen.width(), screen.height(), QImage::Format_RGB32);
+    if (snapshot.isNull()
+        || !screen.grabRectBgrx(0, 0, screen.width(), screen.height(), snapshot.bits(),
+                                std::size_t(snapshot.bytesPerLine())))
+        snapshot = QImage();
+    overlay.overlayCanvas().setBackgroundImage(std::move(snapshot));
     overlay.show();
     overlay.overlayCanvas().setMousePointer(Canvas::kSelectionPointer);
 }

@@ -7,7 +7,6 @@
 #include "platform/ScreenCapture.h"
 #include "platform/WindowSystem.h"
 
-#include <QScrollBar>
 
 namespace vornakel {
 
@@ -15,19 +14,13 @@ namespace {
 
 constexpr int kSettleMilliseconds = 300;
 
-void resetScrollPositions(MainWindow& window)
-{
-    window.mainHScrollBar()->setValue(0);
-    window.mainVScrollBar()->setValue(0);
-}
-
 } // namespace
 
 void prepareScreenCaptures() { uiScreenCapture(); }
 
 void copyFullScreenIntoMainCanvas(MainWindow& window)
 {
-    resetScrollPositions(window);
+    window.resetScrollPositions();
     RegionOverlay& overlay = loadRegionOverlay(&window);
     Canvas& canvas = *window.mainCanvas();
     moveControl(canvas, 0, 0, uiScreenCapture().width(), uiScreenCapture().height());
@@ -57,7 +50,7 @@ void CaptureActiveWindow()
         return;
     WindowRect rect;
     delayMilliseconds(kSettleMilliseconds);
-    resetScrollPositions(*window);
+    window->resetScrollPositions();
     RegionOverlay& overlay = loadRegionOverlay(nullptr);
     rect = foregroundWindowRect();
     const int width = rect.right - rect.left;
