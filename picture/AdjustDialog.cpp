@@ -212,8 +212,7 @@ void AdjustDialog::applyColourPage(int page, const BmpImage& source, Canvas& tar
 
 void AdjustDialog::OnSliderChanged(int page)
 {
-    const double amount = double(sliders_[std::size_t(page)]->value()) - 100.0;
-    amountLabels_[std::size_t(page)]->setText(QString::number(int(std::trunc(amount))));
+    amountLabels_[std::size_t(page)]->setText(QString::number(sliderAmount(*sliders_[std::size_t(page)])));
     const BmpImage source = beforeCanvas_->picture();
     applyColourPage(page, source, *afterCanvas_);
 }
