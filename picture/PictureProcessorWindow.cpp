@@ -11,17 +11,11 @@
 #include <QStyleOptionToolButton>
 #include <QToolBar>
 
-#include <algorithm>
-#include <cmath>
-
 namespace vornakel {
 
 namespace {
 
 constexpr int kScrollBarThickness = 16;
-
-// Half of a pixel is dropped toward zero.
-int centredOffset(int boxSize, int canvasSize) { return int(std::trunc(boxSize / 2.0 - canvasSize / 2.0)); }
 
 struct ButtonSpec {
     const char* caption; // nullptr: a separator
