@@ -192,8 +192,8 @@ void AdjustDialog::LoadAdjustPreview()
         else
             moveControl(*beforeCanvas_, {}, {}, std::max(1, int(std::trunc((w / h) * beforeCanvas_->height()))));
     }
-    moveControl(*beforeCanvas_, int(std::trunc(beforeBox_->width() / 2.0 - beforeCanvas_->width() / 2.0)),
-                int(std::trunc(beforeBox_->height() / 2.0 - beforeCanvas_->height() / 2.0)));
+    moveControl(*beforeCanvas_, centredOffset(beforeBox_->width(), beforeCanvas_->width()),
+                centredOffset(beforeBox_->height(), beforeCanvas_->height()));
     afterCanvas_->setGeometry(beforeCanvas_->geometry());
     showPreviewPicture(*beforeCanvas_, picture, false);
     showPreviewPicture(*afterCanvas_, picture, false);
@@ -212,8 +212,7 @@ void AdjustDialog::applyColourPage(int page, const BmpImage& source, Canvas& tar
 
 void AdjustDialog::OnSliderChanged(int page)
 {
-    const double amount = double(sliders_[std::size_t(page)]->value()) - 100.0;
-    amountLabels_[std::size_t(page)]->setText(QString::number(int(std::trunc(amount))));
+    amountLabels_[std::size_t(page)]->setText(QString::number(sliderAmount(*sliders_[std::size_t(page)])));
     const BmpImage source = beforeCanvas_->picture();
     applyColourPage(page, source, *afterCanvas_);
 }

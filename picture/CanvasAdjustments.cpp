@@ -20,14 +20,14 @@ int sliderAmount(const QAbstractSlider& slider) { return int(std::trunc(double(s
 
 namespace {
 
-// The frame every colour routine runs: a fresh copy of the source, the amount from the slider, the
-// rule over the canvas's size, the result shown by the target.
+// The frame every colour routine runs: the amount from the slider, the rule from the source over
+// the canvas's size, the result shown by the target. The rule leaves the source as it is, so it
+// needs no copy of its own.
 template <class Rule>
 void runColourRoutine(const BmpImage& source, Canvas& target, const QAbstractSlider& slider, Rule&& rule)
 {
-    WorkingPicture = source;
     AdjustAmount = sliderAmount(slider);
-    WorkingPicture = rule(WorkingPicture, target.width(), target.height(), AdjustAmount);
+    WorkingPicture = rule(source, target.width(), target.height(), AdjustAmount);
     setCanvasPicture(target, WorkingPicture);
 }
 

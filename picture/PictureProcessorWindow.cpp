@@ -11,17 +11,11 @@
 #include <QStyleOptionToolButton>
 #include <QToolBar>
 
-#include <algorithm>
-#include <cmath>
-
 namespace vornakel {
 
 namespace {
 
 constexpr int kScrollBarThickness = 16;
-
-// Half of a pixel is dropped toward zero.
-int centredOffset(int boxSize, int canvasSize) { return int(std::trunc(boxSize / 2.0 - canvasSize / 2.0)); }
 
 struct ButtonSpec {
     const char* caption; // nullptr: a separator
@@ -185,8 +179,8 @@ void PictureProcessorWindow::OnEditorCreated(Canvas& mainCanvas)
 
 void PictureProcessorWindow::OnEditorResized()
 {
-    for (QWidget* control : {static_cast<QWidget*>(pictureBox_), static_cast<QWidget*>(vScrollBar_),
-                             static_cast<QWidget*>(hScrollBar_)})
+    const std::array<QWidget*, 3> controls{pictureBox_, vScrollBar_, hScrollBar_};
+    for (QWidget* control : controls)
         control->setVisible(false);
     fitPictureBoxToClientArea();
     centreCanvasInBox();
@@ -194,8 +188,7 @@ void PictureProcessorWindow::OnEditorResized()
     moveControl(*vScrollBar_, width() - kScrollBarThickness, pictureBox_->y(), {}, pictureBox_->height());
     setScrollMaxima();
     setScrollPositions();
-    for (QWidget* control : {static_cast<QWidget*>(pictureBox_), static_cast<QWidget*>(vScrollBar_),
-                             static_cast<QWidget*>(hScrollBar_)})
+    for (QWidget* control : controls)
         control->setVisible(true);
 }
 

@@ -44,6 +44,17 @@ std::optional<double> boxNumber(const QLineEdit& box)
     return value;
 }
 
+namespace {
+
+// The height box takes the width box's number over AspectRatio; a width that is no number leaves it.
+void heightFromWidth(const QLineEdit& widthBox, QLineEdit& heightBox)
+{
+    if (const auto width = boxNumber(widthBox))
+        heightBox.setText(wholeNumberText(*width / double(AspectRatio)));
+}
+
+} // namespace
+
 ResizeDialog::ResizeDialog(PictureProcessorWindow& editor) : QDialog(nullptr), editor_(editor)
 {
     setWindowTitle(QStringLiteral("图片处理器---调整大小"));
@@ -122,8 +133,7 @@ void ResizeDialog::OnWidthTextChanged()
 {
     if (!keepAspectCheckBox_->isChecked() || WidthBoxHasFocus != 1 || !(AspectRatio > 0.0f))
         return;
-    if (const auto width = boxNumber(*widthBox_))
-        heightBox_->setText(wholeNumberText(*width / double(AspectRatio)));
+    heightFromWidth(*widthBox_, *heightBox_);
 }
 
 void ResizeDialog::OnHeightTextChanged()
@@ -142,8 +152,7 @@ void ResizeDialog::OnRatioTextChanged()
     if (!ratio || !(float(*ratio) > 0.0f) || !std::isfinite(float(*ratio)))
         return;
     AspectRatio = float(*ratio);
-    if (const auto width = boxNumber(*widthBox_))
-        heightBox_->setText(wholeNumberText(*width / double(AspectRatio)));
+    heightFromWidth(*widthBox_, *heightBox_);
 }
 
 void ResizeDialog::OnKeepAspectClicked() { ratioBox_->setEnabled(keepAspectCheckBox_->isChecked()); }

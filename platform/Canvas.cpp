@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace vornakel {
@@ -245,5 +246,7 @@ void moveControl(QWidget& control, std::optional<int> left, std::optional<int> t
     control.setGeometry(left.value_or(g.x()), top.value_or(g.y()), std::max(width.value_or(g.width()), 0),
                         std::max(height.value_or(g.height()), 0));
 }
+
+int centredOffset(int boxSize, int size) { return int(std::trunc(boxSize / 2.0 - size / 2.0)); }
 
 } // namespace vornakel

@@ -89,6 +89,10 @@ void copyCanvasRect(Canvas& source, int left, int top, std::optional<int> width,
 void moveControl(QWidget& control, std::optional<int> left, std::optional<int> top = {},
                  std::optional<int> width = {}, std::optional<int> height = {});
 
+// The offset that centres a control of size inside a box of boxSize; half a pixel is dropped
+// toward zero.
+int centredOffset(int boxSize, int size);
+
 // Converts a Format_RGB32 image to a BmpImage.
 BmpImage bmpFromImage(const QImage& image);
 

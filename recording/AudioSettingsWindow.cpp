@@ -61,10 +61,7 @@ AudioSettingsWindow::AudioSettingsWindow(AudioRecorder& recorder, QWidget* paren
 void AudioSettingsWindow::OnAudioSettingsCreated()
 {
     const AudioFormat format = recorder_.format();
-    if (format.channels == 1 || format.channels == 2)
-        channelsList_->setCurrentIndex(format.channels - 1);
-    else
-        channelsList_->setCurrentIndex(-1);
+    selectValue(*channelsList_, format.channels);
     selectValue(*sampleRateList_, format.sampleRate);
     selectValue(*sampleSizeList_, format.sampleSize);
 }
