@@ -1,6 +1,7 @@
 #include "app/AutoSave.h"
 
 #include "app/MainWindow.h"
+#include "app/saving/TemporaryPicture.h"
 #include "platform/core/Files.h"
 #include "platform/core/Ini.h"
 #include "platform/core/Paths.h"
@@ -38,15 +39,6 @@ std::string timeStampedFileName()
     std::tm local{};
     localtime_r(&now, &local);
     return timeStampedFileName(local);
-}
-
-std::string temporaryBmpPath() { return temporaryFolder() + "temp.bmp"; }
-
-std::string writeTemporaryBmp(const BmpImage& picture)
-{
-    const std::string path = temporaryBmpPath();
-    overwriteFile(path, picture);
-    return path;
 }
 
 std::string folderWithSeparator(const std::string& folder)

@@ -1,7 +1,5 @@
 #pragma once
 // Saving of every new screenshot as SaveSettings ("config.ini", section "Save") ask.
-#include "platform/core/BmpImage.h"
-
 #include <ctime>
 #include <string>
 
@@ -20,12 +18,6 @@ void AutoSaveCapture();
 // The date and time as a file name: "2026年12月14日09时05分03秒".
 std::string timeStampedFileName(const std::tm& time);
 std::string timeStampedFileName();
-
-// "temp.bmp" in the folder for temporary files: the source of every conversion.
-std::string temporaryBmpPath();
-
-// Writes the picture as "temp.bmp" and returns its path.
-std::string writeTemporaryBmp(const BmpImage& picture);
 
 // The folder with exactly one trailing "/"; a trailing "\" counts as the separator.
 std::string folderWithSeparator(const std::string& folder);

@@ -3,7 +3,7 @@
 #include "app/MainCommands.h"
 #include "app/MainWindow.h"
 #include "app/OptionsWindow.h"
-#include "app/SavePicture.h"
+#include "app/saving/SavePicture.h"
 #include "picture/PictureProcessorWindow.h"
 #include "recording/AudioSettingsWindow.h"
 #include "recording/PlayRecording.h"

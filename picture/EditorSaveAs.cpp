@@ -1,5 +1,5 @@
 // Save as: EditorCanvas's picture through MainWindow's PictureSaveDialog, in any of the ten formats.
-#include "app/SavePicture.h"
+#include "app/saving/SavePicture.h"
 #include "picture/PictureProcessorWindow.h"
 
 namespace vornakel {

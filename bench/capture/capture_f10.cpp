@@ -9,6 +9,7 @@
 // each further one. With "breakdown" each is timed step by step instead (step_*_ms for the first,
 // again_*_ms for the others), through the same calls AutoSaveCapture makes.
 #include "app/AutoSave.h"
+#include "app/saving/TemporaryPicture.h"
 #include "app/MainWindow.h"
 #include "app/ScreenCaptures.h"
 #include "platform/core/Files.h"

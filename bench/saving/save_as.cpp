@@ -2,7 +2,7 @@
 // a canvas, and SavePictureAs (with the file dialog answered by the target name) writes it, through
 // "temp.bmp" in $TMPDIR for every format but BMP. Prints the milliseconds SavePictureAs took.
 // Usage: save_as SOURCE.bmp TARGET.(bmp|jpg|tiff|png|ppm|pgm|pbm|pcx|pics|sgi)
-#include "app/SavePicture.h"
+#include "app/saving/SavePicture.h"
 #include "platform/Canvas.h"
 #include "platform/ScriptedResponder.h"
 #include "platform/core/BmpImage.h"

@@ -1,6 +1,7 @@
 #include "AppFixture.h"
 
 #include "app/AutoSave.h"
+#include "app/saving/TemporaryPicture.h"
 #include "platform/core/Files.h"
 #include "platform/core/Ini.h"
 

@@ -1,6 +1,6 @@
 #include "SavingFixture.h"
 
-#include "app/SavePicture.h"
+#include "app/saving/SavePicture.h"
 #include "platform/Canvas.h"
 
 #include <QApplication>

@@ -1,7 +1,6 @@
-#include "app/SavePicture.h"
+#include "app/saving/SavePicture.h"
 
-#include "app/AutoSave.h"
-#include "app/MainWindow.h"
+#include "app/saving/TemporaryPicture.h"
 #include "platform/Canvas.h"
 #include "platform/core/Files.h"
 #include "platform/core/Paths.h"
@@ -59,7 +58,7 @@ void SavePictureAs(QWidget* window, Canvas& canvas)
     spec.initialFolder = QString::fromStdString(programFolder(kScreenshotsFolder));
     // The dialog belongs to the canvas's window so that it stays above it (the picture processor is
     // modal over MainWindow).
-    const auto chosen = askSaveFileName(window ? window : mainWindow(), spec);
+    const auto chosen = askSaveFileName(window, spec);
     if (!chosen)
         return;
     const std::string path = chosen->toStdString();
