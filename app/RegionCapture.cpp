@@ -5,9 +5,11 @@
 #include "platform/ScreenCapture.h"
 #include "platform/WindowSystem.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPointer>
+#include <QWindow>
 
 namespace vornakel {
 
@@ -40,6 +42,27 @@ RegionOverlay::RegionOverlay(QWidget* parent)
     connect(canvas_, &Canvas::mouseMoved, this, [](int x, int y) { OnOverlayMouseMove(x, y, modifierKeys()); });
     connect(canvas_, &Canvas::leftButtonUp, this, [](int x, int y) { OnOverlayLeftUp(x, y, modifierKeys()); });
     connect(canvas_, &Canvas::rightButtonUp, this, [](int x, int y) { OnOverlayRightUp(x, y, modifierKeys()); });
+}
+
+void RegionOverlay::showForSelection()
+{
+    // A modal window of the program blocks the input of every other window but its own
+    // dependants: the overlay becomes one, so a drag works whatever dialog is open below it.
+    winId();
+    if (QWindow* handle = windowHandle())
+        handle->setTransientParent(QGuiApplication::modalWindow());
+    show();
+    keyboard_.hold(*this, [this] {
+        const QPoint at = canvas_->mapFromGlobal(QCursor::pos());
+        OnOverlayRightUp(at.x(), at.y(), modifierKeys());
+    });
+}
+
+void RegionOverlay::hideEvent(QHideEvent* event)
+{
+    // Every end of a selection hides the overlay first: capture, cancel, the other captures, exit.
+    keyboard_.release();
+    QWidget::hideEvent(event);
 }
 
 RegionOverlay* regionOverlay() { return loadedOverlay.data(); }
@@ -88,7 +111,7 @@ void BeginRegionCapture()
                                 std::size_t(snapshot.bytesPerLine())))
         snapshot = QImage();
     overlay.overlayCanvas().setBackgroundImage(std::move(snapshot));
-    overlay.show();
+    overlay.showForSelection();
     overlay.overlayCanvas().setMousePointer(Canvas::kSelectionPointer);
 }
 

@@ -3,6 +3,7 @@
 // rectangle with the left button, and its inside becomes the screenshot. The hidden overlay is
 // also the capture surface of the full-screen and active-window captures.
 #include "platform/Canvas.h"
+#include "platform/KeyboardGrab.h"
 
 #include <QWidget>
 
@@ -14,8 +15,16 @@ public:
     explicit RegionOverlay(QWidget* parent);
     Canvas& overlayCanvas() { return *canvas_; }
 
+    // Shows the overlay as the selection surface: above the program's modal windows too, with
+    // the keyboard held until the overlay hides. Escape then cancels as a right release does.
+    void showForSelection();
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+
 private:
     Canvas* canvas_;
+    KeyboardGrab keyboard_;
 };
 
 // Selection state; outlives every RegionOverlay.

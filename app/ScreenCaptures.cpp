@@ -55,11 +55,17 @@ void CaptureActiveWindow()
     rect = foregroundWindowRect();
     const int width = rect.right - rect.left;
     const int height = rect.bottom - rect.top;
-    moveControl(overlay.overlayCanvas(), rect.left, rect.top, width, height);
+    // During a region selection the overlay shows the frozen screen, the window at its place in it.
+    const bool selecting = overlay.isVisible();
+    if (!selecting)
+        moveControl(overlay.overlayCanvas(), rect.left, rect.top, width, height);
     Canvas& canvas = *window->mainCanvas();
     canvas.clear();
     moveControl(canvas, 0, 0, width, height);
-    copyCanvasRect(overlay.overlayCanvas(), 0, 0, {}, {}, canvas);
+    if (selecting)
+        copyCanvasRect(overlay.overlayCanvas(), rect.left, rect.top, width, height, canvas);
+    else
+        copyCanvasRect(overlay.overlayCanvas(), 0, 0, {}, {}, canvas);
     destroyRegionOverlay();
     window->SetMainScrollRanges();
     processPendingEvents();

@@ -4,11 +4,14 @@
 
 #include <QAbstractEventDispatcher>
 #include <QAbstractNativeEventFilter>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QSocketNotifier>
+#include <QWidget>
 #include <QtGui/qguiapplication_platform.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <utility>
@@ -46,6 +49,19 @@ std::uint16_t xModifiers(int windowsModifiers)
     if (windowsModifiers & kModWin)
         mods |= XCB_MOD_MASK_4;
     return mods;
+}
+
+// An open menu holds the keyboard and the pointer; a hot key closes it, as a click elsewhere
+// would, so that the command finds them free.
+void closePopupMenus()
+{
+    // Bounded: a pop-up that refuses to close must not hold the key up for ever.
+    for (int i = 0; i < 16; ++i) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup)
+            return;
+        popup->close();
+    }
 }
 
 } // namespace
@@ -145,34 +161,42 @@ struct GlobalHotkeys::State : QAbstractNativeEventFilter {
         return plainGrabbed;
     }
 
-    // A press of a grabbed key becomes the hot-key message of its owner.
+    // The id of the hot key that a press of this key code with these modifiers is, or 0.
+    int findHotkey(xcb_keycode_t keycode, std::uint16_t state) const
+    {
+        const std::uint16_t ignored = numLockMask | XCB_MOD_MASK_LOCK;
+        const std::uint16_t mods = state & 0xff & ~ignored;
+        for (const auto& [id, hotkey] : hotkeys)
+            if (hotkey.xMods == mods &&
+                std::find(hotkey.keycodes.begin(), hotkey.keycodes.end(), keycode) != hotkey.keycodes.end())
+                return id;
+        return 0;
+    }
+
+    // A press of a grabbed key becomes the hot-key message of its owner. It comes on the root
+    // window, or on a window of the program while the program holds the keyboard; a press sent by
+    // another client to one of our windows is no hot key.
     bool handle(const xcb_generic_event_t* event)
     {
         if ((event->response_type & 0x7f) != XCB_KEY_PRESS)
             return false;
         const auto* press = reinterpret_cast<const xcb_key_press_event_t*>(event);
-        if (press->event != root)
+        if (press->event != root && (event->response_type & 0x80))
             return false;
-        const std::uint16_t ignored = numLockMask | XCB_MOD_MASK_LOCK;
-        const std::uint16_t mods = press->state & 0xff & ~ignored;
-        for (const auto& [id, hotkey] : hotkeys) {
-            if (hotkey.xMods != mods)
-                continue;
-            for (xcb_keycode_t keycode : hotkey.keycodes) {
-                if (keycode != press->detail)
-                    continue;
-                const auto found = hooks.find({hotkey.window, kHotkeyMessage});
-                if (found == hooks.end())
-                    return true;
-                // Copies: the hook may unregister keys or replace hooks.
-                const MessageHook hook = found->second;
-                QWidget* window = const_cast<QWidget*>(hotkey.window);
-                const qintptr lParam = qintptr(hotkey.modifiers) | (qintptr(hotkey.virtualKey) << 16);
-                hook(window, kHotkeyMessage, quintptr(id), lParam);
-                return true;
-            }
-        }
-        return false;
+        const int id = findHotkey(press->detail, press->state);
+        if (id == 0)
+            return false;
+        const Hotkey& hotkey = hotkeys.at(id);
+        const auto found = hooks.find({hotkey.window, kHotkeyMessage});
+        if (found == hooks.end())
+            return true;
+        // Copies: the hook may unregister keys or replace hooks.
+        const MessageHook hook = found->second;
+        QWidget* window = const_cast<QWidget*>(hotkey.window);
+        const qintptr lParam = qintptr(hotkey.modifiers) | (qintptr(hotkey.virtualKey) << 16);
+        closePopupMenus();
+        hook(window, kHotkeyMessage, quintptr(id), lParam);
+        return true;
     }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
@@ -274,6 +298,11 @@ bool GlobalHotkeys::unregisterHotkey(QWidget* window, int id)
 void GlobalHotkeys::hookMessage(QWidget* window, unsigned message, MessageHook hook)
 {
     state_->hooks[{window, message}] = std::move(hook);
+}
+
+bool GlobalHotkeys::isHotkey(std::uint8_t keycode, std::uint16_t state) const
+{
+    return state_->findHotkey(keycode, state) != 0;
 }
 
 void GlobalHotkeys::processPendingEvents() { state_->drain(true); }

@@ -1,9 +1,12 @@
 #pragma once
 // System-wide hot keys: keys grabbed on the X root window, each also with NumLock and CapsLock on,
 // so that they reach the program whichever window has the focus. A press becomes the hot-key
-// message (786) with the registration's id, handed to the hook set for the owning window.
+// message (786) with the registration's id, handed to the hook set for the owning window. While the
+// program itself holds the keyboard (an open menu, a grab of its own) the keys reach its windows
+// instead of the root; they act there too, and an open menu closes first.
 #include <QtGlobal>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -45,6 +48,9 @@ public:
 
     // Hot-key messages of window go to the hook (one hook per window and message).
     void hookMessage(QWidget* window, unsigned message, MessageHook hook);
+
+    // True when a press of this X key code with these X modifier flags is one of the hot keys.
+    bool isHotkey(std::uint8_t keycode, std::uint16_t state) const;
 
     // Handles the hot-key presses that have arrived; the socket notifier calls it too.
     void processPendingEvents();

@@ -1,5 +1,8 @@
 #include "platform/XcbDisplay.h"
 
+#include <QGuiApplication>
+#include <QtGui/qguiapplication_platform.h>
+
 #include <cstdint>
 #include <cstring>
 
@@ -21,6 +24,12 @@ XcbDisplay connectToDisplay(const char* displayName)
         return {};
     }
     return {connection, it.data};
+}
+
+xcb_connection_t* qtX11Connection()
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
 }
 
 xcb_atom_t internAtom(xcb_connection_t* connection, const char* name)

@@ -29,6 +29,10 @@ struct XcbFree {
 };
 template <typename T> using XcbReply = std::unique_ptr<T, XcbFree>;
 
+// Qt's own connection when Qt runs on X11, else nullptr. Events for the program's windows arrive
+// on it; Qt owns it.
+xcb_connection_t* qtX11Connection();
+
 // The atom of that name, XCB_ATOM_NONE when the server gives none.
 xcb_atom_t internAtom(xcb_connection_t* connection, const char* name);
 

@@ -7,7 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <xcb/xcb.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <ostream>
 #include <regex>
 
 using namespace vornakel;
@@ -31,8 +36,38 @@ unsigned long firstActiveAfter(const std::string& changes, unsigned long window)
     return 0;
 }
 
+// Another client takes the pointer and the keyboard (and lets them go again): nothing of the
+// program holds them any more. Retried for a moment, as a release may still be on its way.
+bool anotherClientCanGrabInput(const XSession& session)
+{
+    const std::unique_ptr<xcb_connection_t, void (*)(xcb_connection_t*)> connection(
+        xcb_connect(session.display().c_str(), nullptr), xcb_disconnect);
+    if (xcb_connection_has_error(connection.get()))
+        return false;
+    xcb_connection_t* c = connection.get();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    return XSession::waitUntil(
+        [&] {
+            auto* pointer = xcb_grab_pointer_reply(
+                c, xcb_grab_pointer(c, 0, root, 0, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC, XCB_NONE, XCB_NONE,
+                                    XCB_CURRENT_TIME),
+                nullptr);
+            auto* keyboard = xcb_grab_keyboard_reply(
+                c, xcb_grab_keyboard(c, 0, root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC), nullptr);
+            const bool both = pointer && pointer->status == XCB_GRAB_STATUS_SUCCESS && keyboard &&
+                              keyboard->status == XCB_GRAB_STATUS_SUCCESS;
+            std::free(pointer);
+            std::free(keyboard);
+            xcb_ungrab_pointer(c, XCB_CURRENT_TIME);
+            xcb_ungrab_keyboard(c, XCB_CURRENT_TIME);
+            xcb_flush(c);
+            return both;
+        },
+        std::chrono::seconds(3));
+}
+
 // The program in automatic BMP mode over a screen with a distinctive picture, and an xlogo window
-// that has the focus.
+// that has the focus. Every case ends with the pointer and the keyboard free for other programs.
 struct Capture : ::testing::Test {
     XSession session{withProgram()};
     unsigned long mainWindow = 0;
@@ -56,6 +91,11 @@ struct Capture : ::testing::Test {
         logo = startLogoWindow(session, "260x180+160+130");
         ASSERT_NE(logo, 0u);
         session.xdotool("mousemove 1900 1060");
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(anotherClientCanGrabInput(session)) << "the pointer or the keyboard is still held";
     }
 
     void minimiseMainWindow() { session.xdotool("windowminimize --sync " + std::to_string(mainWindow)); }
@@ -101,6 +141,27 @@ struct Capture : ::testing::Test {
         return picture;
     }
 
+    struct FrontWindow {
+        std::optional<RgbPicture> screen;
+        std::optional<XSession::Geometry> frame;
+    };
+    // The logo made the active window: the screen then, and the logo's frame rectangle on it.
+    FrontWindow activateLogo()
+    {
+        activate(logo);
+        return {session.grabSettledScreen(), frameRectangle(logo)};
+    }
+
+    // The file the capture wrote is the window's frame rectangle cut from the screen.
+    void expectSavedFrame(const RgbPicture& screen, const XSession::Geometry& frame)
+    {
+        const auto saved = savedPicture();
+        ASSERT_TRUE(saved) << "no screenshot written";
+        ASSERT_EQ(saved->width, frame.width);
+        ASSERT_EQ(saved->height, frame.height);
+        EXPECT_TRUE(*saved == screen.crop(frame.x, frame.y, frame.width, frame.height));
+    }
+
     // RegionOverlay covers the screen: the window under the pointer is a 1920 x 1080 one at 0,0.
     bool overlayShown()
     {
@@ -136,18 +197,11 @@ TEST_F(Capture, F10WritesTheWholeScreenWhileAnotherProgramHasTheFocus)
 
 TEST_F(Capture, F11WritesTheFrontWindowWithItsFrame)
 {
-    activate(logo);
-    const auto screen = session.grabSettledScreen();
-    ASSERT_TRUE(screen);
-    const auto frame = frameRectangle(logo);
-    ASSERT_TRUE(frame);
+    const auto front = activateLogo();
+    ASSERT_TRUE(front.screen && front.frame);
 
     session.xdotool("key F11");
-    const auto saved = savedPicture();
-    ASSERT_TRUE(saved);
-    ASSERT_EQ(saved->width, frame->width);
-    ASSERT_EQ(saved->height, frame->height);
-    EXPECT_TRUE(*saved == screen->crop(frame->x, frame->y, frame->width, frame->height));
+    expectSavedFrame(*front.screen, *front.frame);
 }
 
 TEST_F(Capture, ToolbarWindowCaptureTakesTheWindowBelowAndLeavesAMaximisedMainWindowNormal)
@@ -183,14 +237,9 @@ TEST_F(Capture, ToolbarWindowCaptureTakesTheWindowBelowAndLeavesAMaximisedMainWi
     ASSERT_EQ(firstActiveAfter(changes, mainWindow), logo) << changes;
 
     // The same window grabbed independently, active again and above MainWindow.
-    activate(logo);
-    const auto screen = session.grabSettledScreen();
-    ASSERT_TRUE(screen);
-    const auto frame = frameRectangle(logo);
-    ASSERT_TRUE(frame);
-    ASSERT_EQ(saved->width, frame->width);
-    ASSERT_EQ(saved->height, frame->height);
-    EXPECT_TRUE(*saved == screen->crop(frame->x, frame->y, frame->width, frame->height));
+    const auto front = activateLogo();
+    ASSERT_TRUE(front.screen && front.frame);
+    expectSavedFrame(*front.screen, *front.frame);
 }
 
 TEST_F(Capture, F12DragWritesTheInsideOfTheRectangle)
@@ -241,4 +290,134 @@ TEST_F(Capture, KeysHeldByAnotherInstanceAreFreeAgainAfterItsExit)
     XSession::sleepMs(300);
     session.xdotool("key F10");
     EXPECT_TRUE(savedPicture()) << "F10 did not reach the new instance";
+}
+
+namespace {
+
+// The program's modal windows, opened by a toolbar button (its place among the 11 buttons,
+// separators not counted) or by keys in the menu bar.
+struct ModalWindow {
+    const char* name;
+    const char* title;
+    std::size_t button = 0;
+    const char* menuKeys = nullptr;
+};
+const ModalWindow kModalWindows[] = {
+    {"AboutWindow", "关于", 9},
+    {"OptionsWindow", "选项", 8},
+    {"MessageBox", "Vornakel", 5}, // "保存图片" before any capture: "没找到需要保存的图片！"
+    {"FileDialog", "保存抓屏图片", 0, "alt Right Down Down Return"}, // "图片操作" > "保存图片"
+};
+void PrintTo(const ModalWindow& modal, std::ostream* out) { *out << modal.name; }
+
+enum class SelectionEnd { Drag, RightRelease };
+void PrintTo(SelectionEnd end, std::ostream* out) { *out << (end == SelectionEnd::Drag ? "drag" : "right release"); }
+
+struct RegionOverModalWindow : Capture, ::testing::WithParamInterface<std::tuple<ModalWindow, SelectionEnd>> {};
+
+std::string modalCaseName(const ::testing::TestParamInfo<RegionOverModalWindow::ParamType>& info)
+{
+    const auto& [modal, end] = info.param;
+    return std::string(modal.name) + (end == SelectionEnd::Drag ? "Drag" : "RightRelease");
+}
+
+} // namespace
+
+TEST_P(RegionOverModalWindow, F12TakesThePointer)
+{
+    const auto& [modal, end] = GetParam();
+    activate(mainWindow);
+    if (modal.menuKeys) {
+        session.xdotool(std::string("key --delay 150 ") + modal.menuKeys);
+    } else {
+        const auto buttons = waitForToolbarButtons(session, mainWindow, 11);
+        ASSERT_EQ(buttons.size(), 11u) << "MainToolbar's buttons not found";
+        click(session, buttons[modal.button]);
+    }
+    ASSERT_NE(session.waitForWindow(modal.title, std::chrono::seconds(10)), 0u) << modal.name << " did not open";
+    session.xdotool("mousemove 1900 1060");
+    const auto screen = session.grabSettledScreen();
+    ASSERT_TRUE(screen);
+
+    session.xdotool("key F12");
+    ASSERT_TRUE(waitForOverlay());
+    if (end == SelectionEnd::Drag) {
+        session.xdotool("mousemove 1700 950 mousedown 1 mousemove 1500 800 mousemove 1300 700 mouseup 1");
+        const auto saved = savedPicture();
+        ASSERT_TRUE(saved) << "the drag captured nothing";
+        ASSERT_EQ(saved->width, 396);
+        ASSERT_EQ(saved->height, 246);
+        EXPECT_TRUE(*saved == screen->crop(1302, 702, 396, 246));
+    } else {
+        session.xdotool("mousemove 1700 950 mousedown 1 mousemove 1500 800 mousedown 3 mouseup 3");
+        EXPECT_TRUE(XSession::waitUntil([&] { return !overlayShown(); }, std::chrono::seconds(5)))
+            << "the right release left the overlay";
+        session.xdotool("mouseup 1");
+        XSession::sleepMs(500);
+        EXPECT_TRUE(savedFiles().empty());
+    }
+    EXPECT_TRUE(XSession::waitUntil([&] { return !overlayShown(); }, std::chrono::seconds(5)));
+    EXPECT_NE(session.waitForWindow(modal.title, std::chrono::seconds(2)), 0u) << modal.name << " closed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modal, RegionOverModalWindow,
+                         ::testing::Combine(::testing::ValuesIn(kModalWindows),
+                                            ::testing::Values(SelectionEnd::Drag, SelectionEnd::RightRelease)),
+                         modalCaseName);
+
+TEST_F(Capture, KeysTypedDuringASelectionReachNoOtherWindowAndEscapeCancels)
+{
+    const std::string typed = session.directory() + "/typed";
+    session.run("xterm -T typing -geometry 60x8+700+400 -e sh -c 'exec cat > " + typed + "' >/dev/null 2>&1 &");
+    const unsigned long xterm = session.waitForWindow("typing");
+    ASSERT_NE(xterm, 0u);
+    activate(xterm);
+    ASSERT_TRUE(XSession::waitUntil([&] { return fs::exists(typed); }));
+
+    session.xdotool("key F12");
+    ASSERT_TRUE(waitForOverlay());
+    session.xdotool("type --delay 20 hello");
+    session.xdotool("key Return Escape");
+    EXPECT_TRUE(XSession::waitUntil([&] { return !overlayShown(); }, std::chrono::seconds(5))) << "Escape did not cancel";
+
+    // The xterm has the keyboard again: what is typed now is all it ever got.
+    session.xdotool("type --delay 20 after");
+    session.xdotool("key Return");
+    std::string text;
+    EXPECT_TRUE(XSession::waitUntil([&] {
+        const auto bytes = readWholeFile(typed);
+        text.assign(bytes.begin(), bytes.end());
+        return text == "after\n";
+    }, std::chrono::seconds(5))) << "the xterm got: " << text;
+    EXPECT_TRUE(savedFiles().empty());
+}
+
+TEST_F(Capture, F10WhileTheMenuIsOpenCaptures)
+{
+    activate(mainWindow);
+    session.xdotool("key --delay 150 alt Down"); // "捕获操作"
+    ASSERT_TRUE(waitForPopup(session)) << "the menu did not open";
+    session.xdotool("key F10");
+    const auto saved = savedPicture();
+    ASSERT_TRUE(saved) << "F10 did not reach the program";
+
+    // The screen without MainWindow and without the menu.
+    minimiseMainWindow();
+    const auto screen = session.grabSettledScreen();
+    ASSERT_TRUE(screen);
+    EXPECT_TRUE(*saved == *screen) << "the screenshot differs from the screen without MainWindow";
+}
+
+TEST_F(Capture, F11DuringASelectionTakesTheActiveWindowFromTheFrozenPicture)
+{
+    const auto front = activateLogo();
+    ASSERT_TRUE(front.screen && front.frame);
+
+    session.xdotool("key F12");
+    ASSERT_TRUE(waitForOverlay());
+    session.xdotool("mousemove 900 600 mousedown 1 mousemove 1000 700"); // a band under way, off the window
+    session.xdotool("key F11");
+    expectSavedFrame(*front.screen, *front.frame);
+    session.xdotool("mouseup 1");
+    EXPECT_TRUE(XSession::waitUntil([&] { return !overlayShown(); }, std::chrono::seconds(5)));
 }
