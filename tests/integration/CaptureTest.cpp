@@ -421,3 +421,11 @@ TEST_F(Capture, F11DuringASelectionTakesTheActiveWindowFromTheFrozenPicture)
     session.xdotool("mouseup 1");
     EXPECT_TRUE(XSession::waitUntil([&] { return !overlayShown(); }, std::chrono::seconds(5)));
 }
+
+TEST_F(Capture, ClosingMainWindowDuringASelectionEndsTheProgram)
+{
+    session.xdotool("key F12");
+    ASSERT_TRUE(waitForOverlay());
+    session.run("wmctrl -i -c " + std::to_string(mainWindow));
+    EXPECT_EQ(session.waitProgramExit(std::chrono::seconds(10)), std::optional<int>(0));
+}
