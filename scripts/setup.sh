@@ -9,6 +9,7 @@ packages=(
   libxcb1-dev libxcb-shm0-dev libxcb-keysyms1-dev libxcb-xfixes0-dev libxcb-ewmh-dev libxcb-icccm4-dev
   libx11-dev libxext-dev libxtst-dev
   libzstd-dev zlib1g-dev libpng-dev libturbojpeg0-dev libjpeg-dev libtiff-dev libpulse-dev libcurl4-openssl-dev
+  qt6-translations-l10n
   libgtest-dev libgmock-dev libbenchmark-dev
   fonts-wqy-microhei
   xvfb xauth openbox xdotool wmctrl x11-utils x11-apps x11-xserver-utils xterm
