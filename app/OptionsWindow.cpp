@@ -2,6 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "platform/Dialogs.h"
+#include "platform/FormScale.h"
 #include "platform/WindowFinder.h"
 #include "platform/core/Ini.h"
 #include "platform/core/Paths.h"
@@ -63,9 +64,13 @@ Control* place(Control* control, int left, int top, int width, int height)
     return control;
 }
 
+// A frame without a caption: its line runs along its top edge, whatever room a skin keeps above
+// frames for their captions.
 QGroupBox* frame(QWidget* parent, int left, int top, int width, int height)
 {
-    return place(new QGroupBox(parent), left, top, width, height);
+    auto* box = place(new QGroupBox(parent), left, top, width, height);
+    box->setStyleSheet(QStringLiteral("QGroupBox { margin-top: 0; padding-top: 0; }"));
+    return box;
 }
 
 QLabel* label(QWidget* parent, const QString& text, int left, int top, int width, int height)
@@ -96,6 +101,7 @@ OptionsWindow::OptionsWindow(QWidget* parent) : QDialog(parent)
     exitButton_ = place(new QPushButton(QStringLiteral("退 出"), this), 208, 138, 64, 20);
     saveButton_->setAutoDefault(false);
     exitButton_->setAutoDefault(false);
+    fitToTexts();
 
     connect(manualSaveRadio_, &QRadioButton::clicked, this, &OptionsWindow::OnOptionsManualClicked);
     connect(autoSaveRadio_, &QRadioButton::clicked, this, &OptionsWindow::OnOptionsAutoClicked);
@@ -111,6 +117,20 @@ OptionsWindow::OptionsWindow(QWidget* parent) : QDialog(parent)
     OnOptionsCreated();
 }
 
+void OptionsWindow::fitToTexts()
+{
+    scaleFormToFitTexts(*this);
+    // The two buttons stand on the pages, above the tab strip along the bottom: when the strip is
+    // taller than the form left room for, the tabs and the window grow by the difference.
+    const int gap = 2;
+    const int paneBottom = tabs_->geometry().bottom() + 1 - tabStripHeight(*tabs_);
+    const int missing = saveButton_->geometry().bottom() + 1 + gap - paneBottom;
+    if (missing > 0) {
+        tabs_->resize(tabs_->width(), tabs_->height() + missing);
+        setFixedSize(width(), height() + missing);
+    }
+}
+
 bool OptionsWindow::event(QEvent* event)
 {
     if (event->type() == QEvent::WinIdChange)
@@ -122,7 +142,8 @@ QWidget* OptionsWindow::buildSavePage()
 {
     auto* page = new QWidget;
     QGroupBox* folderFrame = frame(page, 10, 9, 263, 82);
-    manualSaveRadio_ = place(new QRadioButton(QStringLiteral("手动保存截屏图片"), folderFrame), 11, 5, 132, 24);
+    // Three pixels lower than the form's 24, so that it ends where AutoSaveRadio begins.
+    manualSaveRadio_ = place(new QRadioButton(QStringLiteral("手动保存截屏图片"), folderFrame), 11, 5, 132, 21);
     autoSaveRadio_ = place(new QRadioButton(QStringLiteral("自动保存截屏图片(以截屏时间为文件名)"), folderFrame),
                            11, 26, 236, 24);
     label(folderFrame, QStringLiteral("保存目录："), 8, 54, 54, 16);

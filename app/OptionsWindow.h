@@ -55,6 +55,8 @@ private:
     QWidget* buildSavePage();
     QWidget* buildHotkeyPage();
     QWidget* buildAdvancedPage();
+    // Enlarges the form as a whole until every text fits, and keeps the buttons off the tab strip.
+    void fitToTexts();
     void setAutomaticControlsEnabled(bool enabled);
     void selectSaveMethod(bool automatic);
     void selectFormat(bool bmp);

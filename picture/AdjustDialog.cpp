@@ -4,6 +4,7 @@
 #include "picture/CanvasAdjustments.h"
 #include "picture/PictureGlobals.h"
 #include "picture/PictureProcessorWindow.h"
+#include "platform/FormScale.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -105,8 +106,6 @@ AdjustDialog::AdjustDialog(PictureProcessorWindow& editor) : QDialog(&editor), e
 
     tabs_ = new QTabWidget(this);
     tabs_->setGeometry(0, 212, 375, 106);
-    // Tabs below the pages, left of the OK and Cancel buttons.
-    tabs_->setTabPosition(QTabWidget::South);
     for (int page = 0; page < kPageCount; ++page)
         buildPage(page);
 
@@ -116,10 +115,25 @@ AdjustDialog::AdjustDialog(PictureProcessorWindow& editor) : QDialog(&editor), e
     cancelButton_->setGeometry(290, 284, 72, 24);
     okButton_->raise();
     cancelButton_->raise();
+    fitToTexts();
     connect(okButton_, &QPushButton::clicked, this, &AdjustDialog::OnAdjustOkClicked);
     connect(cancelButton_, &QPushButton::clicked, this, &AdjustDialog::OnAdjustCancelClicked);
 
     OnAdjustDialogCreated();
+}
+
+void AdjustDialog::fitToTexts()
+{
+    // The preview boxes keep their size: the fit of the preview is computed from it.
+    scaleFormToFitTexts(*this, {afterBox_, beforeBox_});
+    // The tab strip runs along the top of the tab control. The pages keep their height below it,
+    // and the OK and Cancel buttons move down with them, so they cover neither the tabs nor the
+    // pages' frames.
+    const int strip = tabStripHeight(*tabs_);
+    tabs_->resize(tabs_->width(), tabs_->height() + strip);
+    for (QPushButton* button : {okButton_, cancelButton_})
+        button->move(button->x(), button->y() + strip);
+    setFixedSize(width(), height() + strip);
 }
 
 void AdjustDialog::buildPage(int page)
@@ -169,6 +183,9 @@ void AdjustDialog::OnAdjustDialogCreated()
     const int page = std::clamp(AdjustMode, 0, kPageCount - 1);
     tabs_->setCurrentIndex(page);
     setWindowTitle(QString::fromUtf8(kPages[std::size_t(page)].caption));
+    // The keys work the adjustment asked for from the start.
+    if (QSlider* pageSlider = sliders_[std::size_t(page)])
+        pageSlider->setFocus();
     if (page == kRotatePage) {
         // The square canvases as they stand: a turn of the preview never changes their size.
         const BmpImage picture = editor_.editorCanvas()->picture();

@@ -70,6 +70,8 @@ public:
 
 private:
     void buildPage(int page);
+    // Enlarges the form as a whole until every text fits, with the tab strip above the pages.
+    void fitToTexts();
     // Runs the page's colour routine from source into target with the page's slider.
     void applyColourPage(int page, const BmpImage& source, Canvas& target);
     void applySelectedPage();

@@ -39,11 +39,6 @@ constexpr std::size_t kEditorOpenButton = 0;       // "打开"
 constexpr std::size_t kEditorSaveAsButton = 1;     // "另存为"
 constexpr std::size_t kEditorSaturationButton = 8; // "饱和度", its right end opens the colour menu
 
-// The saturation slider's handle at its start value (the middle of 0..200), in AdjustDialog's client
-// area: tab control at (0, 212), the page's frame at (8, 8), the slider at (12, 20), 264 x 26.
-constexpr int kSliderHandleX = 8 + 12 + 264 / 2;
-constexpr int kSliderHandleY = 212 + 8 + 20 + 26 / 2;
-
 } // namespace
 
 TEST(PictureProcessor, SaturationThroughAdjustDialogIsSavedAsThePixelRoutineComputesIt)
@@ -80,12 +75,9 @@ TEST(PictureProcessor, SaturationThroughAdjustDialogIsSavedAsThePixelRoutineComp
     click(session, saturation);
     const unsigned long adjust = session.waitForWindow(kSaturationTitle);
     ASSERT_NE(adjust, 0u) << "AdjustDialog did not open";
-    const auto dialog = session.windowGeometry(adjust);
-    ASSERT_TRUE(dialog);
-    // A click on the handle gives the slider the focus; the keys then set a known value whatever
-    // the click did: Home 0, six page steps of 10 and four single steps give 64, an amount of -36.
-    click(session, {dialog->x + kSliderHandleX, dialog->y + kSliderHandleY});
     ASSERT_TRUE(waitUntilActive(session, adjust));
+    // The dialog opens with the focus on the page's slider. The keys set a known value: Home 0, six
+    // page steps of 10 and four single steps give 64, an amount of -36.
     session.xdotool("key --delay 20 Home Prior Prior Prior Prior Prior Prior Right Right Right Right");
     constexpr int kAmount = -36;
     session.xdotool("key Return"); // the default button "确 定"
