@@ -88,6 +88,7 @@ def palette(dark, window, base, text, accent):
         ("HighlightedText", on_accent),
         ("Link", mix(accent, white, 0.25) if dark else accent),
         ("LinkVisited", mix(accent, text, 0.4)),
+        ("Disabled.Base", window),
         ("Disabled.WindowText", faded),
         ("Disabled.Text", faded),
         ("Disabled.ButtonText", faded),
@@ -113,13 +114,14 @@ QToolButton:disabled {{ color: {faded}; }}
 QToolButton[popupMode="1"] {{ padding-right: 15px; }}
 QToolButton::menu-button {{ border: none; border-left: 1px solid {line}; width: 13px; background: transparent; }}
 QToolButton::menu-button:hover {{ background: {hover}; }}
-QPushButton {{ background: {button}; color: {text}; border: 1px solid {line}; border-radius: 4px; padding: 4px 14px; min-height: 18px; }}
+QPushButton {{ background: {button}; color: {text}; border: 1px solid {line}; border-radius: 4px; padding: 3px 8px; }}
 QPushButton:hover {{ border-color: {accent}; }}
 QPushButton:pressed {{ background: {pressed}; }}
 QPushButton:default {{ background: {accent}; color: {on_accent}; border-color: {accent}; }}
 QPushButton:disabled {{ color: {faded}; background: {window}; }}
 QLineEdit, QComboBox, QSpinBox, QDoubleSpinBox {{ background: {base}; color: {text}; border: 1px solid {line}; border-radius: 4px; padding: 3px 6px; selection-background-color: {accent}; selection-color: {on_accent}; }}
 QLineEdit:focus, QComboBox:focus, QSpinBox:focus, QDoubleSpinBox:focus {{ border-color: {accent}; }}
+QLineEdit:disabled, QComboBox:disabled, QSpinBox:disabled, QDoubleSpinBox:disabled {{ background: {window}; color: {faded}; }}
 QComboBox QAbstractItemView {{ background: {base}; color: {text}; border: 1px solid {line}; selection-background-color: {accent}; selection-color: {on_accent}; }}
 QGroupBox {{ border: 1px solid {line}; border-radius: 6px; margin-top: 12px; padding-top: 6px; }}
 QGroupBox::title {{ subcontrol-origin: margin; left: 10px; padding: 0 4px; color: {text}; }}
