@@ -1,20 +1,27 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing (through sudo when not root), then builds into build/.
+# Without arguments: what building and running the program need. With --tests: also the tools the
+# tests and benchmarks use, and the build includes them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+with_tests=no
+[ "${1:-}" = "--tests" ] && with_tests=yes
+
 packages=(
   cmake ninja-build g++ pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6test6 qt6-image-formats-plugins
+  qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-translations-l10n
   libxcb1-dev libxcb-shm0-dev libxcb-keysyms1-dev libxcb-xfixes0-dev libxcb-ewmh-dev libxcb-icccm4-dev
   libx11-dev libxext-dev libxtst-dev
   libzstd-dev zlib1g-dev libpng-dev libturbojpeg0-dev libjpeg-dev libtiff-dev libpulse-dev libcurl4-openssl-dev
-  qt6-translations-l10n
-  libgtest-dev libgmock-dev libbenchmark-dev
-  fonts-wqy-microhei
+  fonts-wqy-microhei xdg-utils
+)
+test_packages=(
+  libqt6test6 libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth openbox xdotool wmctrl x11-utils x11-apps x11-xserver-utils xterm
   pulseaudio pulseaudio-utils sox imagemagick netpbm python3
 )
+[ "$with_tests" = yes ] && packages+=("${test_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do
@@ -28,7 +35,13 @@ if [ ${#missing[@]} -gt 0 ]; then
   DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-launcher=()
-command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
-cmake -S . -B build -G Ninja "${launcher[@]}" >/dev/null
+options=()
+command -v ccache >/dev/null && options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+if [ "$with_tests" = yes ]; then
+  options+=(-DVORNAKEL_TESTS=ON)
+elif [ ! -f build/CMakeCache.txt ]; then
+  # A build that already has the tests keeps them.
+  options+=(-DVORNAKEL_TESTS=OFF)
+fi
+cmake -S . -B build -G Ninja "${options[@]}" >/dev/null
 cmake --build build
