@@ -37,6 +37,8 @@ void FrameBuffer::appendRowPatch(std::uint32_t start, const std::uint8_t* bytes,
 
 void FrameBuffer::completeFrame(const FrameHeader& header)
 {
+    if (!hasRoomToCompleteFrame())
+        throw std::length_error("no room for the next FrameHeader");
     writeFrameHeader(data_.get() + frameStart_, header);
     frameStart_ = writePosition_;
     writePosition_ = frameStart_ + kFrameHeaderSize;

@@ -30,7 +30,10 @@ public:
     // Whether a RowPatch of that length still leaves room for the next FrameHeader.
     bool hasRoomForRowPatch(std::size_t length) const;
     void appendRowPatch(std::uint32_t start, const std::uint8_t* bytes, std::uint16_t length);
+    // Whether completing the frame under construction leaves room for the next one's header.
+    bool hasRoomToCompleteFrame() const { return writePosition_ + kFrameHeaderSize <= capacity_; }
     // Writes the header into the kept bytes; the next frame starts behind the last RowPatch.
+    // Throws std::length_error without that room (flush first).
     void completeFrame(const FrameHeader& header);
     // Forgets the RowPatches of the frame under construction.
     void discardFrameUnderConstruction() { writePosition_ = frameStart_ + kFrameHeaderSize; }

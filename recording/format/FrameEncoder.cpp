@@ -58,6 +58,10 @@ EncodeResult FrameEncoder::addSnapshot(std::span<const std::uint8_t> previous,
 
     if (count == 0 && cursor == lastCursor_)
         return EncodeResult::NoFrame;
+    // A frame without RowPatches needs room too: a still screen and a moving pointer fill the
+    // buffer ten bytes at a time.
+    if (!buffer_.hasRoomToCompleteFrame() && buffer_.hasCompletedFrames())
+        flush_(buffer_);
     const std::int32_t elapsed = clock_();
     buffer_.completeFrame({cursor, elapsed, count});
     lastCursor_ = cursor;

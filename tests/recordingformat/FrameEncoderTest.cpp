@@ -1,5 +1,7 @@
 // The frame-difference encoder: which frames and RowPatches a snapshot gives, and FrameBuffer's
 // flushes and limits.
+#include "recording/format/Compression.h"
+#include "recording/format/FrameDecoder.h"
 #include "recording/format/FrameEncoder.h"
 #include "recording/format/RowDiff.h"
 
@@ -218,3 +220,62 @@ TEST(FrameEncoder, RefusesScreensBeyondTheFormatAndMismatchedSnapshots)
     const BmpImage widest = makeBmpImage(10922, 2);
     EXPECT_EQ(rig.encoder.addSnapshot(widest, widest, {1, 0}), EncodeResult::FrameWritten);
 }
+
+// FrameBuffer filled to capacity - k by one frame, then pointer-only frames, then a changed row:
+// every frame keeps its header bytes inside the buffer, and the chunks decode to the same frames.
+class FrameBufferRoom : public ::testing::TestWithParam<std::tuple<int, int>> {};
+
+TEST_P(FrameBufferRoom, EveryFrameStaysInsideTheBufferAndTheChunksDecode)
+{
+    const auto [k, pointerOnlyFrames] = GetParam();
+    constexpr std::size_t capacity = 256;
+    constexpr std::uint32_t width = 80, height = 2;
+    EncoderRig rig(capacity);
+    struct Expected {
+        CursorPosition cursor;
+        BmpImage picture;
+    };
+    std::vector<Expected> expected;
+    BmpImage previous = makeBmpImage(width, height);
+    const auto add = [&](const BmpImage& current, CursorPosition cursor) {
+        ASSERT_EQ(rig.encoder.addSnapshot(previous, current, cursor), EncodeResult::FrameWritten);
+        ASSERT_LE(rig.buffer.writePosition(), capacity) << "the kept header bytes lie outside the buffer";
+        expected.push_back({cursor, current});
+        previous = current;
+    };
+
+    // One RowPatch of this length leaves the next frame's kept bytes ending at capacity - k.
+    const std::size_t length = capacity - std::size_t(k) - 2 * kFrameHeaderSize - kRowPatchHeaderSize;
+    BmpImage filled = previous;
+    filled[54] = 1;
+    filled[54 + length - 1] = 2;
+    add(filled, {1, 1});
+    ASSERT_EQ(rig.buffer.writePosition(), capacity - std::size_t(k));
+    for (int i = 0; i < pointerOnlyFrames; ++i)
+        add(filled, {std::int16_t(2 + i), 5});
+    BmpImage changed = filled;
+    changed[54 + bmpRowStride(width) + 7] = 3;
+    add(changed, {std::int16_t(2 + pointerOnlyFrames), 5});
+
+    rig.chunks.push_back(rig.pending());
+    std::vector<std::vector<std::uint8_t>> compressed;
+    RecordingLayout layout;
+    for (const auto& chunk : rig.chunks) {
+        ASSERT_LE(chunk.size(), capacity - kFrameHeaderSize);
+        compressed.push_back(compressBytes(chunk));
+    }
+    for (const auto& block : compressed)
+        layout.chunks.emplace_back(block);
+    layout.trailer = makeTrailer(rig.now, changed, width, height);
+    FrameDecoder decoder(layout);
+    for (const Expected& frame : expected) {
+        const auto header = decoder.next();
+        ASSERT_TRUE(header);
+        EXPECT_EQ(header->cursor, frame.cursor);
+        EXPECT_EQ(decoder.picture(), frame.picture);
+    }
+    EXPECT_FALSE(decoder.next());
+}
+
+INSTANTIATE_TEST_SUITE_P(NearlyFull, FrameBufferRoom,
+                         ::testing::Combine(::testing::Range(0, 26), ::testing::Values(1, 3, 10)));
