@@ -1,42 +1,45 @@
 #include "recording/BackgroundChunkWriter.h"
 
+#include <new>
 #include <utility>
 
 namespace vornakel {
 
-BackgroundChunkWriter::BackgroundChunkWriter(recording::RecordingFileWriter& writer, std::size_t capacity)
+BackgroundChunkWriter::BackgroundChunkWriter(recording::RecordingFileWriter& writer, std::size_t capacity,
+                                             std::function<void()> onWriteFailure)
     : writer_(writer)
+    , onWriteFailure_(std::move(onWriteFailure))
 {
-    worker_ = std::thread([this, capacity] {
-        try {
-            pending_.resize(capacity);
-        } catch (...) {
-            // Without room for it the first flush allocates as it goes.
-        }
-    });
+    try {
+        // Address space only: its pages cost memory once frames are written to them.
+        spare_ = recording::PageBuffer(capacity);
+    } catch (const std::bad_alloc&) {
+        // Without it every flush compresses in place, with the loop waiting.
+    }
 }
 
-BackgroundChunkWriter::~BackgroundChunkWriter()
-{
-    if (worker_.joinable())
-        worker_.join();
-}
+BackgroundChunkWriter::~BackgroundChunkWriter() { wait(); }
 
 void BackgroundChunkWriter::flush(recording::FrameBuffer& buffer)
 {
     wait();
     if (!buffer.hasCompletedFrames())
         return;
-    const auto frames = buffer.completedFrames();
-    // The second buffer keeps its storage from one flush to the next.
-    pending_.assign(frames.begin(), frames.end());
-    buffer.dropCompletedFrames();
+    if (!writer_.ok() || spare_.size() == 0) {
+        // Nothing more reaches the file after a failed chunk, and this drops the frames then.
+        if (!writer_.flush(buffer) && writer_.isOpen() && onWriteFailure_)
+            onWriteFailure_();
+        return;
+    }
+    pending_ = buffer.handOverCompletedFrames(std::move(spare_));
     worker_ = std::thread([this] {
-        try {
-            writer_.writeChunk(pending_);
-        } catch (...) {
-            failure_ = std::current_exception();
-        }
+        recording::PageBuffer& storage = pending_.storage;
+        const bool written = writer_.writeChunk(pending_.frames(), pending_.lastElapsedMs,
+                                                [&storage](std::size_t consumed) { storage.release(0, consumed); });
+        storage.release(0, storage.size());
+        spare_ = std::move(storage);
+        if (!written && onWriteFailure_)
+            onWriteFailure_();
     });
 }
 
@@ -44,8 +47,6 @@ void BackgroundChunkWriter::wait()
 {
     if (worker_.joinable())
         worker_.join();
-    if (failure_)
-        std::rethrow_exception(std::exchange(failure_, nullptr));
 }
 
 } // namespace vornakel

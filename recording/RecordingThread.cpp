@@ -7,6 +7,7 @@
 #include "recording/BackgroundChunkWriter.h"
 #include "recording/RecordingBusyNotice.h"
 #include "recording/RecordingControl.h"
+#include "recording/RecordingEndReport.h"
 #include "recording/RecordingGlobals.h"
 #include "recording/RecordingScreen.h"
 #include "recording/format/FrameEncoder.h"
@@ -29,13 +30,6 @@ using recording::EncodeResult;
 // A pass whose snapshot failed (no X server answered) waits this long before the next one.
 constexpr auto kSnapshotRetryDelay = std::chrono::milliseconds(20);
 
-// The recording ended by itself (a frame or screen beyond the format): the UI stops its blink.
-void reportStoppedByItself()
-{
-    if (QCoreApplication* application = QCoreApplication::instance())
-        QMetaObject::invokeMethod(application, [] { StopRecording(); }, Qt::QueuedConnection);
-}
-
 } // namespace
 
 void RecordingThreadEntry() { RecordingThreadMain(); }
@@ -49,7 +43,8 @@ void RecordingThreadMain()
     recording::RecordingFileWriter writer;
     writer.open(RecordingPath, playerImage());
     const std::uint32_t startTime = millisecondCounter();
-    BackgroundChunkWriter chunkWriter(writer, buffer.capacity());
+    // A chunk that cannot be written ends the capture: nothing behind it would play.
+    BackgroundChunkWriter chunkWriter(writer, buffer.capacity(), [] { RequestRecordingStop(); });
     recording::FrameEncoder encoder(
         buffer, [&chunkWriter](recording::FrameBuffer& full) { chunkWriter.flush(full); },
         [startTime] { return std::int32_t(millisecondCounter() - startTime); });
@@ -78,7 +73,7 @@ void RecordingThreadMain()
             PreviousSnapshot.swap(CurrentSnapshot);
         }
     } catch (const std::exception&) {
-        // Out of memory while compressing a chunk: keep what was written and finish the file.
+        // Out of memory: keep what was written and finish the file.
         stoppedByItself = true;
     }
     if (encodedAny)
@@ -90,26 +85,17 @@ void RecordingThreadMain()
     ControlAudioRecorder(4);
     loadRecordingBusyNotice();
     // The notice is painted by the UI thread; this thread has no events of its own to process.
-    const recording::Trailer trailer =
-        recording::makeTrailer(encoder.lastElapsedMs(), CurrentSnapshot, std::uint32_t(RecordingScreenSize.x),
-                               std::uint32_t(RecordingScreenSize.y));
-    try {
-        // The chunk still being compressed goes first: chunks stay in order.
-        chunkWriter.wait();
-    } catch (const std::exception&) {
-        // That chunk was lost to a lack of memory: the frames behind it would rebuild wrong
-        // pictures, so they are left out and the file ends with the chunks before it.
-        buffer.dropCompletedFrames();
-    }
-    try {
-        writer.finish(buffer, trailer, CompressedAudio, recordingTail());
-    } catch (const std::exception&) {
-        // The last chunk could not be compressed: the file stays as far as it was written.
-    }
+    const recording::Trailer trailer = recording::makeTrailer(
+        0, CurrentSnapshot, std::uint32_t(RecordingScreenSize.x), std::uint32_t(RecordingScreenSize.y));
+    // The chunk still being written goes first: chunks stay in order.
+    chunkWriter.wait();
+    if (!writer.ok())
+        stoppedByItself = true;
+    const recording::FinishResult result =
+        writer.finish(buffer, trailer.header, temporaryAudioPath(), recordingTail());
     destroyRecordingBusyNotice();
     deleteFile(temporaryAudioPath());
-    if (stoppedByItself)
-        reportStoppedByItself();
+    reportRecordingEnd(stoppedByItself, recordingEndMessage(result, RecordingPath));
 }
 
 } // namespace vornakel

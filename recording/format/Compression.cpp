@@ -11,25 +11,63 @@ namespace vornakel::recording {
 
 namespace {
 
-// Fast level: a flush of a full FrameBuffer stalls the frame loop while it runs.
+// Fast level: a chunk must be compressed before the next one is full, and the last one while the
+// user waits.
 constexpr int kCompressionLevel = 1;
+
+void checked(std::size_t result)
+{
+    if (ZSTD_isError(result))
+        throw std::runtime_error(std::string("compression failed: ") + ZSTD_getErrorName(result));
+}
 
 } // namespace
 
+BlockCompressor::BlockCompressor(std::uint64_t size, Sink sink)
+    : context_(ZSTD_createCCtx(), &ZSTD_freeCCtx)
+    , sink_(std::move(sink))
+{
+    if (!context_)
+        throw std::bad_alloc();
+    checked(ZSTD_CCtx_setParameter(context_.get(), ZSTD_c_compressionLevel, kCompressionLevel));
+    // A checksum lets the player tell a damaged file from a valid one.
+    checked(ZSTD_CCtx_setParameter(context_.get(), ZSTD_c_checksumFlag, 1));
+    // The block records its decompressed size, which the reader needs, and the compressor sizes
+    // its window by it.
+    checked(ZSTD_CCtx_setPledgedSrcSize(context_.get(), size));
+    out_.resize(ZSTD_CStreamOutSize());
+}
+
+BlockCompressor::~BlockCompressor() = default;
+
+bool BlockCompressor::add(std::span<const std::uint8_t> bytes) { return run(bytes, false); }
+
+bool BlockCompressor::finish() { return run({}, true); }
+
+bool BlockCompressor::run(std::span<const std::uint8_t> bytes, bool last)
+{
+    ZSTD_inBuffer in{bytes.data(), bytes.size(), 0};
+    for (;;) {
+        ZSTD_outBuffer out{out_.data(), out_.size(), 0};
+        const std::size_t left = ZSTD_compressStream2(context_.get(), &out, &in, last ? ZSTD_e_end : ZSTD_e_continue);
+        checked(left);
+        if (out.pos > 0 && !sink_({out_.data(), out.pos}))
+            return false;
+        if (last ? left == 0 : in.pos == in.size)
+            return true;
+    }
+}
+
 std::vector<std::uint8_t> compressBytes(std::span<const std::uint8_t> bytes)
 {
-    const std::unique_ptr<ZSTD_CCtx, decltype(&ZSTD_freeCCtx)> context(ZSTD_createCCtx(), &ZSTD_freeCCtx);
-    if (!context)
-        throw std::bad_alloc();
-    ZSTD_CCtx_setParameter(context.get(), ZSTD_c_compressionLevel, kCompressionLevel);
-    // A checksum lets the player tell a damaged file from a valid one.
-    ZSTD_CCtx_setParameter(context.get(), ZSTD_c_checksumFlag, 1);
-    std::vector<std::uint8_t> out(ZSTD_compressBound(bytes.size()));
-    const std::size_t written = ZSTD_compress2(context.get(), out.data(), out.size(), bytes.data(), bytes.size());
-    if (ZSTD_isError(written))
-        throw std::runtime_error(std::string("compression failed: ") + ZSTD_getErrorName(written));
-    out.resize(written);
-    return out;
+    std::vector<std::uint8_t> block;
+    BlockCompressor compressor(bytes.size(), [&block](std::span<const std::uint8_t> piece) {
+        block.insert(block.end(), piece.begin(), piece.end());
+        return true;
+    });
+    compressor.add(bytes);
+    compressor.finish();
+    return block;
 }
 
 std::size_t compressedBlockSize(std::span<const std::uint8_t> bytes)

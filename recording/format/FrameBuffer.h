@@ -3,11 +3,11 @@
 // frames not yet flushed (0 .. S-1), the 10 bytes kept for the FrameHeader of the frame under
 // construction (at S), then that frame's RowPatches so far (up to P).
 #include "recording/format/FrameRecords.h"
+#include "recording/format/PageBuffer.h"
 #include "recording/format/RecordingFileLayout.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <span>
 
 namespace vornakel::recording {
@@ -22,10 +22,23 @@ public:
     std::size_t writePosition() const { return writePosition_; } // P
 
     // The completed frames: what the next flush compresses, in place.
-    std::span<const std::uint8_t> completedFrames() const { return {data_.get(), frameStart_}; }
+    std::span<const std::uint8_t> completedFrames() const { return {data_.data(), frameStart_}; }
     bool hasCompletedFrames() const { return frameStart_ != 0; }
+    // The elapsed time of the last frame completed, which ends completedFrames(); 0 before the first.
+    std::int32_t lastCompletedElapsedMs() const { return lastCompletedElapsedMs_; }
     // After a flush: moves the frame under construction to the front (S = 0).
     void dropCompletedFrames();
+
+    // The completed frames with the storage that holds them, handed over to be flushed elsewhere.
+    struct Handover {
+        PageBuffer storage;
+        std::size_t size = 0; // the frames are the first `size` bytes of storage
+        std::int32_t lastElapsedMs = 0;
+        std::span<const std::uint8_t> frames() const { return {storage.data(), size}; }
+    };
+    // Hands the completed frames over and goes on in `fresh` (of the same capacity, its bytes
+    // unused), with the frame under construction moved to its start: a flush without copying them.
+    Handover handOverCompletedFrames(PageBuffer fresh);
 
     // Whether a RowPatch of that length still leaves room for the next FrameHeader.
     bool hasRoomForRowPatch(std::size_t length) const;
@@ -40,7 +53,8 @@ public:
 
 private:
     std::size_t capacity_;
-    std::unique_ptr<std::uint8_t[]> data_;
+    PageBuffer data_;
+    std::int32_t lastCompletedElapsedMs_ = 0;
     std::size_t frameStart_ = 0;
     std::size_t writePosition_ = kFrameHeaderSize;
 };

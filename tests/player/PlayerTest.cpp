@@ -82,7 +82,9 @@ void writeRecording(const std::filesystem::path& path, const std::vector<Step>& 
     for (std::size_t i = 0; i < 8000; ++i)
         wav[44 + i] = std::uint8_t(128 + ((i / 10) % 2 ? 20 : -20));
     const Trailer trailer = makeTrailer(encoder.lastElapsedMs(), previous, kWidth, kHeight);
-    ASSERT_TRUE(writer.finish(buffer, trailer, compressBytes(wav), recordingTail()));
+    const std::string wavPath = path.string() + ".wav";
+    std::ofstream(wavPath, std::ios::binary).write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
+    ASSERT_TRUE(writer.finish(buffer, trailer.header, wavPath, recordingTail()).playable);
 }
 
 // The colour at (x, y), red first.

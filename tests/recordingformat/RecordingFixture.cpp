@@ -34,7 +34,11 @@ Recording recordSnapshots(const std::filesystem::path& path, const std::vector<S
     recording.lastElapsedMs = encoder.lastElapsedMs();
     const BmpImage& last = snapshots.empty() ? BmpImage{} : snapshots.back().picture;
     const Trailer trailer = makeTrailer(encoder.lastElapsedMs(), last, 640, 480);
-    if (!writer.finish(buffer, trailer, compressBytes(wav), tail))
+    const std::string wavPath = path.string() + ".wav";
+    if (!writeWholeFile(wavPath, {wav.begin(), wav.end()}))
+        throw std::runtime_error("cannot write " + wavPath);
+    const FinishResult finished = writer.finish(buffer, trailer.header, wavPath, tail);
+    if (!finished.playable || finished.cutShort || finished.silent)
         throw std::runtime_error("cannot finish " + path.string());
     recording.file = readWholeFile(path.string());
     return recording;
