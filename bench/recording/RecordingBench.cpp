@@ -2,7 +2,7 @@
 // recording thread (no sound server needed), then reads the file back and prints one line of
 // key=value figures: stored frames, frames per second, snapshots taken per second, CPU seconds of this process, bytes, chunks
 // (each one a flush of FrameBuffer), the longest gap between consecutive frame times and the
-// time from the stop request to the finished file.
+// time from the stop request to the finished file, and the peak resident memory of this process.
 #include "platform/core/Files.h"
 #include "platform/core/Paths.h"
 #include "recording/RecordingControl.h"
@@ -73,6 +73,9 @@ int main(int argc, char** argv)
     waitForRecordingThread();
     const double finishSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - stopAt).count();
     const double cpu = cpuSeconds();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double peakMb = double(usage.ru_maxrss) / 1024.0;
 
     const auto file = readWholeFile(path);
     const recording::RecordingLayout layout = recording::readRecordingLayout(file);
@@ -90,9 +93,9 @@ int main(int argc, char** argv)
         ++frames;
     }
     const double span = double(previous - firstElapsed) / 1000.0;
-    std::printf("frames=%zu seconds=%.2f fps=%.1f passes_per_s=%.1f cpu=%.2f bytes=%zu chunks=%zu longest_gap_ms=%d finish_s=%.2f\n",
+    std::printf("frames=%zu seconds=%.2f fps=%.1f passes_per_s=%.1f cpu=%.2f bytes=%zu chunks=%zu longest_gap_ms=%d finish_s=%.2f peak_rss_mb=%.1f\n",
                 frames, span, span > 0 ? double(frames - 1) / span : 0.0, double(passes) / seconds, cpu, file.size(), layout.chunks.size(),
-                longestGap, finishSeconds);
+                longestGap, finishSeconds, peakMb);
     FreeRecordingGlobals();
     return 0;
 }

@@ -164,4 +164,19 @@ bool chooseFileInDialog(XSession& session, const std::string& title, const std::
     return session.waitForNoWindow(title);
 }
 
+// The button sits at the left end of the toolbar along the top of the client area, a native child
+// window 545 pixels high below the menu bar.
+bool clickStartRecording(const XSession& session, unsigned long window)
+{
+    const auto tree = session.run("xwininfo -tree -id " + std::to_string(window)).output;
+    const std::regex clientArea(R"(\s\d+x545\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))");
+    std::smatch match;
+    if (!std::regex_search(tree, match, clientArea))
+        return false;
+    const int x = std::stoi(match[1]) + 14;
+    const int y = std::stoi(match[2]) + 18;
+    session.xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    return true;
+}
+
 } // namespace vornakel::testing

@@ -61,4 +61,7 @@ bool waitForPopup(const XSession& session);
 // and confirms with Return. True once the dialog has closed.
 bool chooseFileInDialog(XSession& session, const std::string& title, const std::string& path);
 
+// Clicks MainToolbar's button 0 ("开始录象"); false when the window shows no client area.
+bool clickStartRecording(const XSession& session, unsigned long window);
+
 } // namespace vornakel::testing
