@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing (through sudo when not root), then builds into build/.
 # Without arguments: what building and running the program need. With --tests: also the tools the
-# tests and benchmarks use, and the build includes them.
+# tests and benchmarks use, and the build includes them. A folder and CMake options after that build
+# into that folder instead, configured with those options.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 with_tests=no
-[ "${1:-}" = "--tests" ] && with_tests=yes
+[ "${1:-}" = "--tests" ] && with_tests=yes && shift
+build=${1:-build}
+[ $# -gt 0 ] && shift
 
 packages=(
   cmake ninja-build g++ pkg-config
@@ -39,9 +42,9 @@ options=()
 command -v ccache >/dev/null && options+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 if [ "$with_tests" = yes ]; then
   options+=(-DVORNAKEL_TESTS=ON)
-elif [ ! -f build/CMakeCache.txt ]; then
+elif [ ! -f "$build/CMakeCache.txt" ]; then
   # A build that already has the tests keeps them.
   options+=(-DVORNAKEL_TESTS=OFF)
 fi
-cmake -S . -B build -G Ninja "${options[@]}" >/dev/null
-cmake --build build
+cmake -S . -B "$build" -G Ninja "${options[@]}" "$@" >/dev/null
+cmake --build "$build"

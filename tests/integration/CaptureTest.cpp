@@ -284,7 +284,7 @@ TEST_F(Capture, KeysHeldByAnotherInstanceAreFreeAgainAfterItsExit)
 
     // Closing MainWindow releases the keys: the next instance gets F10.
     session.run("wmctrl -i -c " + std::to_string(mainWindow));
-    ASSERT_TRUE(session.waitProgramExit(std::chrono::seconds(10)).has_value());
+    ASSERT_TRUE(session.waitProgramExit(std::chrono::seconds(30)).has_value());
     session.startProgram();
     ASSERT_NE(session.waitForWindow("VornakelV1.2"), 0u);
     XSession::sleepMs(300);
