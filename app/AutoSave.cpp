@@ -2,11 +2,10 @@
 
 #include "app/MainWindow.h"
 #include "app/saving/TemporaryPicture.h"
-#include "platform/core/Files.h"
+#include "app/saving/UnsavedPicture.h"
 #include "platform/core/Ini.h"
 #include "platform/core/Paths.h"
 #include "platform/core/ProgramFolders.h"
-#include "platform/formats/PictureConverter.h"
 
 #include <QString>
 
@@ -18,9 +17,9 @@ namespace {
 
 std::string lowerCase(const std::string& text) { return QString::fromStdString(text).toLower().toStdString(); }
 
-void saveAsJpeg(const BmpImage& picture, const std::string& target)
+std::string saveAsJpeg(const BmpImage& picture, const std::string& target)
 {
-    convertBmpFile(writeTemporaryBmp(picture), target, PictureFormat::Jpeg, 75);
+    return saveConvertedFile(picture, target, PictureFormat::Jpeg);
 }
 
 } // namespace
@@ -65,15 +64,19 @@ void AutoSaveCapture()
     const std::string mode = readIniValue(settings, kSaveSection, kSaveModeKey);
     const BmpImage picture = window->mainCanvas()->picture();
     const std::string name = timeStampedFileName();
+    std::string error;
     if (path.empty()) {
-        saveAsJpeg(picture, appendPath(programFolder(kScreenshotsFolder), "\\" + name + ".jpg"));
-        return;
+        error = saveAsJpeg(picture, appendPath(programFolder(kScreenshotsFolder), "\\" + name + ".jpg"));
+    } else {
+        const std::string folder = folderWithSeparator(path);
+        if (lowerCase(mode) == "bmp")
+            error = saveBmpFile(picture, folder + name + ".bmp");
+        else
+            error = saveAsJpeg(picture, folder + name + ".jpg");
     }
-    const std::string folder = folderWithSeparator(path);
-    if (lowerCase(mode) == "bmp")
-        writeWholeFile(folder + name + ".bmp", picture);
-    else
-        saveAsJpeg(picture, folder + name + ".jpg");
+    // The screenshot stays in MainCanvas, so it can still be saved by hand.
+    if (!error.empty())
+        reportUnsavedPicture(window, error);
 }
 
 } // namespace vornakel

@@ -11,9 +11,9 @@
 
 namespace vornakel {
 
-namespace {
-
 std::string skinLibraryPath() { return programPath("\\.QvSkin.so"); }
+
+namespace {
 
 using AttachResFunction = int(const void* skin, int length, const char* text, int a, int b, int c);
 

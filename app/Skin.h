@@ -1,7 +1,12 @@
 #pragma once
 // The window skin: the skin library written next to the program and the built-in skins.
 
+#include <string>
+
 namespace vornakel {
+
+// ".QvSkin.so" in the program directory.
+std::string skinLibraryPath();
 
 // Writes the skin library image as the hidden file ".QvSkin.so" in the program directory when no
 // such file exists; an existing file is used as it is.

@@ -5,6 +5,7 @@
 #include "app/MainCreation.h"
 #include "app/MainWindow.h"
 #include "app/OptionsWindow.h"
+#include "app/ProgramFolderCheck.h"
 #include "app/RegionCapture.h"
 #include "app/ScreenCaptures.h"
 #include "app/SubsystemCommands.h"
@@ -12,6 +13,7 @@
 #include "recording/RecordingControl.h"
 
 #include <QApplication>
+#include <QTimer>
 
 #include <memory>
 
@@ -65,6 +67,7 @@ int ProgramMain(QApplication& application)
     OnMainCreated();
     prepareScreenCaptures();
     window->show();
+    QTimer::singleShot(0, window.get(), [shown = window.get()] { warnAboutUnwritableProgramFolders(shown); });
     return application.exec();
 }
 

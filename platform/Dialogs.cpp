@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QRegularExpression>
 #include <QTimer>
 
 namespace vornakel {
@@ -42,6 +43,14 @@ QStringList qtNameFilters(const QString& windowsFilter)
     return filters;
 }
 
+// The extension a pattern list such as "*.png" names; empty when it names none (wildcards, several).
+QString patternExtension(const QString& patterns)
+{
+    static const QRegularExpression single(QStringLiteral("^\\*\\.([^*?\\[\\];. ]+)$"));
+    const QRegularExpressionMatch match = single.match(patterns.trimmed());
+    return match.hasMatch() ? match.captured(1) : QString();
+}
+
 std::optional<QString> runFileDialog(QWidget* parent, const FileDialogSpec& spec, QFileDialog::AcceptMode mode)
 {
     if (auto answer = ScriptedResponder::takeFileDialogAnswer(
@@ -52,9 +61,24 @@ std::optional<QString> runFileDialog(QWidget* parent, const FileDialogSpec& spec
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptSave ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setNameFilters(qtNameFilters(spec.filter));
+    const QStringList nameFilters = qtNameFilters(spec.filter);
+    dialog.setNameFilters(nameFilters);
     if (!spec.defaultExtension.isEmpty())
         dialog.setDefaultSuffix(spec.defaultExtension);
+    if (mode == QFileDialog::AcceptSave) {
+        // A name typed without an extension takes the one of the filter the user picked.
+        // With the details hidden the dialog names the picked filter by its label alone.
+        const QStringList parts = spec.filter.split(QLatin1Char('|'));
+        const auto pick = [&dialog, parts](const QString& label) {
+            for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+                if (label == parts[i]) {
+                    if (const QString extension = patternExtension(parts[i + 1]); !extension.isEmpty())
+                        dialog.setDefaultSuffix(extension);
+                    return;
+                }
+        };
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, pick);
+    }
     if (!spec.defaultName.isEmpty())
         dialog.selectFile(spec.defaultName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())

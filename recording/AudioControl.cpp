@@ -2,8 +2,7 @@
 
 #include "platform/AudioRecorder.h"
 #include "platform/core/Files.h"
-#include "platform/core/Paths.h"
-#include "platform/core/ProgramFolders.h"
+#include "platform/core/TemporaryFolder.h"
 #include "recording/RecordingGlobals.h"
 #include "recording/RecordingHost.h"
 #include "recording/format/Compression.h"
@@ -12,7 +11,7 @@
 
 namespace vornakel {
 
-std::string temporaryAudioPath() { return appendPath(programFolder(kRecordingsFolder), "\\temp.wav"); }
+std::string temporaryAudioPath() { return temporaryFilePath("temp.wav"); }
 
 std::string ControlAudioRecorder(int mode)
 {

@@ -7,11 +7,11 @@
 
 namespace vornakel {
 
-// 1 start, 2 pause, 3 resume, 4 stop, save "temp.wav" in the recordings folder and compress it
+// 1 start, 2 pause, 3 resume, 4 stop, save "temp.wav" in the folder for temporary files and compress it
 // into CompressedAudio; any other mode does nothing. Returns the mode's status text.
 std::string ControlAudioRecorder(int mode);
 
-// Path of the temporary audio file of a recording.
+// Path of the temporary audio file of a recording; empty when there is no folder for temporary files.
 std::string temporaryAudioPath();
 
 } // namespace vornakel

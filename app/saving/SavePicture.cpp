@@ -1,12 +1,14 @@
 #include "app/saving/SavePicture.h"
 
 #include "app/saving/TemporaryPicture.h"
+#include "app/saving/UnsavedPicture.h"
 #include "platform/Canvas.h"
-#include "platform/core/Files.h"
-#include "platform/core/Paths.h"
 #include "platform/core/ProgramFolders.h"
 #include "platform/formats/PictureConverter.h"
 
+#include <QStringList>
+
+#include <algorithm>
 #include <array>
 #include <string>
 #include <utility>
@@ -28,13 +30,23 @@ constexpr std::array<std::pair<const char*, PictureFormat>, 9> kConvertedFormats
     {"sgi", PictureFormat::Sgi},
 }};
 
-constexpr int kJpegQuality = 75;
-
 // The text after the last "." of the whole path; empty when there is none.
 std::string extensionOf(const std::string& path)
 {
     const auto dot = path.rfind('.');
     return dot == std::string::npos ? std::string() : path.substr(dot + 1);
+}
+
+QString unknownExtensionMessage(const std::string& path, const std::string& extension)
+{
+    QStringList names{QStringLiteral("bmp")};
+    for (const auto& entry : kConvertedFormats)
+        names << QString::fromLatin1(entry.first);
+    const QString named = extension.empty() || extension.find('/') != std::string::npos
+                              ? QStringLiteral("文件名没有扩展名")
+                              : QStringLiteral("扩展名“%1”不是可以保存的图片格式").arg(QString::fromStdString(extension));
+    return QStringLiteral("图片没有保存到“%1”：%2。\n请用以下扩展名之一（小写）：%3")
+        .arg(QString::fromStdString(path), named, names.join(QStringLiteral("、")));
 }
 
 } // namespace
@@ -63,17 +75,23 @@ void SavePictureAs(QWidget* window, Canvas& canvas)
         return;
     const std::string path = chosen->toStdString();
     const std::string extension = extensionOf(path);
+    const BmpImage picture = canvas.picture();
+    std::string error;
     if (extension == "bmp") {
-        writeWholeFile(path, canvas.picture());
-        return;
-    }
-    const std::string temporaryBmp = writeTemporaryBmp(canvas.picture());
-    for (const auto& [name, format] : kConvertedFormats) {
-        if (extension == name) {
-            convertBmpFile(temporaryBmp, path, format, kJpegQuality);
+        error = saveBmpFile(picture, path);
+    } else {
+        const auto format = std::find_if(kConvertedFormats.begin(), kConvertedFormats.end(),
+                                          [&](const auto& entry) { return extension == entry.first; });
+        if (format == kConvertedFormats.end()) {
+            // "temp.bmp" is written as for any other name, but there is nothing to convert it to.
+            writeTemporaryBmp(picture);
+            reportProblem(window, unknownExtensionMessage(path, extension));
             return;
         }
+        error = saveConvertedFile(picture, path, format->second);
     }
+    if (!error.empty())
+        reportUnsavedPicture(window, error);
 }
 
 } // namespace vornakel

@@ -1,17 +1,41 @@
 #include "app/saving/TemporaryPicture.h"
 
 #include "platform/core/Files.h"
-#include "platform/core/Paths.h"
+#include "platform/core/TemporaryFolder.h"
 
 namespace vornakel {
 
-std::string temporaryBmpPath() { return temporaryFolder() + "temp.bmp"; }
+namespace {
 
-std::string writeTemporaryBmp(const BmpImage& picture)
+constexpr int kJpegQuality = 75;
+
+}
+
+std::string temporaryBmpPath() { return temporaryFilePath("temp.bmp"); }
+
+TemporaryBmp writeTemporaryBmp(const BmpImage& picture)
 {
-    const std::string path = temporaryBmpPath();
-    overwriteFile(path, picture);
-    return path;
+    const PrivateFolder folder = temporaryFolder();
+    if (folder.path.empty())
+        return {{}, folder.error};
+    TemporaryBmp written{folder.path + "temp.bmp", {}};
+    overwriteFile(written.path, picture, &written.error);
+    return written;
+}
+
+std::string saveBmpFile(const BmpImage& picture, const std::string& target)
+{
+    std::string error;
+    writeWholeFile(target, picture, &error);
+    return error;
+}
+
+std::string saveConvertedFile(const BmpImage& picture, const std::string& target, PictureFormat format)
+{
+    const TemporaryBmp source = writeTemporaryBmp(picture);
+    if (!source.error.empty())
+        return source.error;
+    return convertBmpFile(source.path, target, format, kJpegQuality).error;
 }
 
 } // namespace vornakel

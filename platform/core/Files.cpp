@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -59,42 +60,90 @@ static bool writeAll(int fd, std::span<const std::uint8_t> bytes)
     return true;
 }
 
-bool writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes)
+// False, with "Cannot write" the path and the reason in *error when given.
+static bool failed(std::string* error, const std::string& path, const std::string& reason)
+{
+    if (error)
+        *error = "Cannot write \"" + path + "\": " + reason;
+    return false;
+}
+
+static std::string systemError(int error) { return error ? std::strerror(error) : "the write stopped short"; }
+
+bool writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error)
 {
     std::string temporary = path + ".XXXXXX";
     const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
     if (fd < 0)
-        return false;
-    bool ok = writeAll(fd, bytes);
-    ok = (::fchmod(fd, 0644) == 0) && ok;
-    ok = (::close(fd) == 0) && ok;
+        return failed(error, path, systemError(errno));
+    errno = 0;
+    bool ok = writeAll(fd, bytes) && ::fchmod(fd, 0644) == 0;
+    int reason = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        reason = errno;
+    }
     if (ok && ::rename(temporary.c_str(), path.c_str()) == 0)
         return true;
+    if (ok)
+        reason = errno;
     ::unlink(temporary.c_str());
-    return false;
+    return failed(error, path, systemError(reason));
 }
 
-bool overwriteFile(const std::string& path, std::span<const std::uint8_t> bytes)
+bool overwriteFile(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error)
 {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-    struct stat st {};
-    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid() || st.st_nlink != 1) {
-        // Someone else's file, a link or no file that can be opened: never write through it.
-        if (fd >= 0)
-            ::close(fd);
-        return writeWholeFile(path, bytes);
+    const auto fail = [&](const std::string& reason) { return failed(error, path, reason); };
+    // O_NONBLOCK: opening a FIFO planted at the path must not wait for a reader.
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        switch (errno) {
+        case ELOOP: return fail("it is a symbolic link");
+        case EISDIR: return fail("it is a folder");
+        case ENXIO: return fail("it is not a regular file"); // a FIFO with no reader
+        default: return fail(std::strerror(errno));
+        }
     }
+    struct stat st {};
+    std::string refused;
+    if (::fstat(fd, &st) != 0)
+        refused = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        refused = "it is not a regular file";
+    else if (st.st_uid != ::geteuid())
+        refused = "it belongs to another user";
+    else if (st.st_nlink != 1)
+        refused = "it has other names (hard links)";
+    if (!refused.empty()) {
+        ::close(fd);
+        return fail(refused);
+    }
+    errno = 0;
     bool ok = writeAll(fd, bytes);
+    int writeError = errno;
     // Cut only a longer file: cutting to 0 and growing again would give its blocks away.
-    if (ok && std::uint64_t(st.st_size) > bytes.size())
+    if (ok && std::uint64_t(st.st_size) > bytes.size()) {
         ok = ::ftruncate(fd, off_t(bytes.size())) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (!ok)
-        ::unlink(path.c_str());
-    return ok;
+        writeError = errno;
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        writeError = errno;
+    }
+    if (ok)
+        return true;
+    ::unlink(path.c_str());
+    return fail(systemError(writeError));
 }
 
 bool deleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+
+std::string whyNotWritable(const std::string& folder)
+{
+    if (::faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0)
+        return {};
+    return std::strerror(errno);
+}
 
 bool createDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0755) == 0; }
 

@@ -14,17 +14,22 @@ bool directoryExists(const std::string& path);
 std::vector<std::uint8_t> readWholeFile(const std::string& path);
 
 // Replaces the file with the bytes. Written to a temporary file beside it and renamed into place,
-// so a failed write never leaves a half-written file. Returns false on failure.
-bool writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes);
+// so a failed write never leaves a half-written file. Returns false on failure, with the reason in
+// *error when given.
+bool writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error = nullptr);
 
-// Writes the bytes over the file in place (created when missing, cut to their length): much faster
-// than writeWholeFile for a file that is rewritten all the time, since its blocks are reused. For
-// files of the program's own only: one that is not a plain file of this user's with one name (a
-// link, say) is replaced through writeWholeFile instead. On a failed write the file is deleted,
-// so that no reader takes a mix of old and new bytes for the new ones. Returns false on failure.
-bool overwriteFile(const std::string& path, std::span<const std::uint8_t> bytes);
+// Writes the bytes over a file of the program's own in place (created 0600 when missing, cut to
+// their length): much faster than writeWholeFile for a file that is rewritten all the time, since
+// its blocks are reused. Anything else at the path (a link, a folder, a FIFO, another user's
+// file) is refused without blocking on it. On a failed write the file is deleted, so that no
+// reader takes a mix of old and new bytes for the new ones. Returns false on failure, with the
+// reason in *error when given.
+bool overwriteFile(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error = nullptr);
 
 bool deleteFile(const std::string& path);
+
+// Why this user cannot create files in the folder (the system's reason); empty text when they can.
+std::string whyNotWritable(const std::string& folder);
 
 // Creates one directory (not its parents). Returns false on failure.
 bool createDirectory(const std::string& path);

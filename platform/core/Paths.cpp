@@ -1,7 +1,6 @@
 #include "platform/core/Paths.h"
 
 #include <climits>
-#include <cstdlib>
 #include <unistd.h>
 
 namespace vornakel {
@@ -47,14 +46,5 @@ std::string appendPath(const std::string& base, const std::string& text)
 }
 
 std::string programPath(const std::string& text) { return appendPath(programDirectory(), text); }
-
-std::string temporaryFolder()
-{
-    const char* tmp = std::getenv("TMPDIR");
-    std::string folder = (tmp && *tmp) ? tmp : "/tmp";
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    return folder + "/";
-}
 
 } // namespace vornakel

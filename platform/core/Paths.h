@@ -17,9 +17,6 @@ std::string appendPath(const std::string& base, const std::string& text);
 // programDirectory() + text, as appendPath builds it.
 std::string programPath(const std::string& text);
 
-// Folder for temporary files with a trailing "/": $TMPDIR or /tmp.
-std::string temporaryFolder();
-
 // True when the text ends in a path separator ("/" or "\").
 bool endsWithSeparator(const std::string& path);
 

@@ -26,6 +26,7 @@ struct AppFixture : ::testing::Test {
     {
         setProgramDirectoryForTesting(program.string());
         ::setenv("TMPDIR", temporary.string().c_str(), 1);
+        ::unsetenv("XDG_RUNTIME_DIR"); // the folder for temporary files goes into TMPDIR
         mainCommandHooks() = {};
         ScriptedResponder::clearShownMessages();
         window = std::make_unique<MainWindow>();

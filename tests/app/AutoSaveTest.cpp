@@ -143,3 +143,24 @@ TEST_F(AutoSave, AutomaticModeWritesBmpOrJpegIntoTheConfiguredFolder)
         }
     }
 }
+
+TEST_F(AutoSave, AScreenshotThatIsNotSavedIsReportedAndStaysInTheCanvas)
+{
+    const std::string missing = (program / "gone").string();
+    for (const char* mode : {"bmp", "jpg"}) {
+        SCOPED_TRACE(mode);
+        writeSettings("auto", missing, mode);
+        const BmpImage picture = setCanvasPicture(37, 21);
+        ScriptedResponder::clearShownMessages();
+        AutoSaveCapture();
+        const auto shown = ScriptedResponder::shownMessages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].flags, 16);
+        const std::string text = shown[0].text.toStdString();
+        EXPECT_NE(text.find(missing + "/"), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string(".") + (mode == std::string("bmp") ? "bmp" : "jpg")), std::string::npos) << text;
+        EXPECT_NE(text.find("No such file or directory"), std::string::npos) << text;
+        EXPECT_EQ(window->mainCanvas()->picture(), picture);
+        EXPECT_FALSE(fs::exists(missing));
+    }
+}

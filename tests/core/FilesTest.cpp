@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <csignal>
+#include <sys/stat.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -43,24 +44,44 @@ TEST(Files, OverwriteFileLeavesExactlyTheNewBytesWhateverWasThere)
     EXPECT_FALSE(overwriteFile(scratch.file("missing/temp.bmp"), bytes(10, 4)));
 }
 
-TEST(Files, OverwriteFileNeverWritesThroughALinkToAnotherFile)
+TEST(Files, OverwriteFileRefusesWhatIsNotAPlainFileOfTheUsersOwnWithoutWaiting)
 {
     ScratchFolder scratch;
     const std::string other = scratch.file("other");
     ASSERT_TRUE(writeWholeFile(other, bytes(20, 7)));
-
-    const std::string symbolic = scratch.file("symbolic.bmp");
-    fs::create_symlink(other, symbolic);
-    ASSERT_TRUE(overwriteFile(symbolic, bytes(10, 8)));
-    EXPECT_FALSE(fs::is_symlink(symbolic));
-    EXPECT_EQ(readWholeFile(symbolic), bytes(10, 8));
-    EXPECT_EQ(readWholeFile(other), bytes(20, 7));
-
-    const std::string hard = scratch.file("hard.bmp");
-    fs::create_hard_link(other, hard);
-    ASSERT_TRUE(overwriteFile(hard, bytes(10, 9)));
-    EXPECT_EQ(readWholeFile(hard), bytes(10, 9));
-    EXPECT_EQ(readWholeFile(other), bytes(20, 7));
+    const struct {
+        const char* name;
+        const char* reason;
+        void (*plant)(const std::string& path, const std::string& other);
+    } cases[] = {
+        {"symbolic.bmp", "symbolic link", [](const std::string& p, const std::string& o) { fs::create_symlink(o, p); }},
+        {"hard.bmp", "other names", [](const std::string& p, const std::string& o) { fs::create_hard_link(o, p); }},
+        {"folder.bmp", "folder", [](const std::string& p, const std::string&) { fs::create_directory(p); }},
+        // Opening a FIFO for writing would wait for a reader for ever.
+        {"fifo.bmp", "not a regular file", [](const std::string& p, const std::string&) { ::mkfifo(p.c_str(), 0600); }},
+        {"others.bmp", "another user",
+         [](const std::string& p, const std::string&) {
+             ASSERT_TRUE(writeWholeFile(p, bytes(20, 7)));
+             if (::geteuid() == 0)
+                 ASSERT_EQ(::chown(p.c_str(), 65534, 65534), 0);
+         }},
+    };
+    for (const auto& c : cases) {
+        if (std::string(c.reason) == "another user" && ::geteuid() != 0)
+            continue; // only root can give a file away
+        SCOPED_TRACE(c.name);
+        const std::string path = scratch.file(c.name);
+        c.plant(path, other);
+        std::string error;
+        EXPECT_FALSE(overwriteFile(path, bytes(10, 8), &error));
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << error;
+        EXPECT_EQ(readWholeFile(other), bytes(20, 7));
+    }
+    // A new file is the user's only.
+    const std::string fresh = scratch.file("fresh.bmp");
+    ASSERT_TRUE(overwriteFile(fresh, bytes(10, 8)));
+    EXPECT_EQ(fs::status(fresh).permissions(), fs::perms::owner_read | fs::perms::owner_write);
 }
 
 TEST(Files, OverwriteFileDeletesAFileItCouldNotWriteWhole)

@@ -23,14 +23,6 @@ TEST(Paths, ProgramDirectoryIsTheExecutablesFolder)
     EXPECT_EQ(programPath("\\配置.ini"), (exe.parent_path() / "配置.ini").string());
 }
 
-TEST(Paths, TemporaryFolderEndsWithSeparator)
-{
-    ::setenv("TMPDIR", "/var/tmp//", 1);
-    EXPECT_EQ(temporaryFolder(), "/var/tmp/");
-    ::unsetenv("TMPDIR");
-    EXPECT_EQ(temporaryFolder(), "/tmp/");
-}
-
 TEST(Files, WholeFileRoundTripAndDirectoryLookup)
 {
     const auto dir = std::filesystem::temp_directory_path() / ("files-test-" + std::to_string(::getpid()));

@@ -2,6 +2,7 @@
 #include "platform/ScriptedResponder.h"
 #include "platform/core/Files.h"
 #include "platform/core/Paths.h"
+#include "recording/AudioControl.h"
 #include "recording/RecordingBusyNotice.h"
 #include "recording/RecordingControl.h"
 #include "recording/RecordingGlobals.h"
@@ -177,7 +178,7 @@ protected:
         ASSERT_EQ(decoded.wav.size(), 44u);
         EXPECT_EQ(std::string(decoded.wav.begin(), decoded.wav.begin() + 4), "RIFF");
 
-        EXPECT_FALSE(fileExists(recordingPath("temp.wav")));
+        EXPECT_FALSE(fileExists(temporaryAudioPath()));
         struct stat status {};
         ASSERT_EQ(::stat(path.c_str(), &status), 0);
         EXPECT_NE(status.st_mode & S_IXUSR, 0u);

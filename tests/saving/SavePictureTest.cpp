@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <sys/stat.h>
 #include <fstream>
 
 using namespace vornakel;
@@ -82,8 +83,10 @@ TEST_F(SavePicture, EachOfTheTenExtensionsWritesItsFormat)
         SCOPED_TRACE(c.extension);
         deleteFile(temporaryBmp());
         const std::string target = outputDir() + "/截图 1." + c.extension;
+        ScriptedResponder::clearShownMessages();
         saveAs(target);
         EXPECT_EQ(identify(target), std::string(c.type) + " 7 5");
+        EXPECT_TRUE(ScriptedResponder::shownMessages().empty());
         if (std::string(c.extension) == "bmp") {
             EXPECT_EQ(readWholeFile(target), picture) << "a BMP is the canvas's picture as it is";
             EXPECT_FALSE(fileExists(temporaryBmp())) << "a BMP save goes without the temporary file";
@@ -93,15 +96,59 @@ TEST_F(SavePicture, EachOfTheTenExtensionsWritesItsFormat)
     }
 }
 
-TEST_F(SavePicture, NamesWithoutOneOfTheTenLowerCaseExtensionsSaveNothing)
+TEST_F(SavePicture, NamesWithoutOneOfTheTenLowerCaseExtensionsSaveNothingAndSaySo)
 {
     std::filesystem::create_directories(outputDir() + "/folder.pics");
-    for (const char* name : {"/a.BMP", "/a.Jpg", "/a.jpeg", "/a.tif", "/a.pcis", "/folder.pics/a", "/a."}) {
-        SCOPED_TRACE(name);
+    const struct {
+        const char* name;
+        const char* said;
+    } cases[] = {{"/a.BMP", "“BMP”"},  {"/a.Jpg", "“Jpg”"}, {"/a.jpeg", "“jpeg”"}, {"/a.tif", "“tif”"},
+                 {"/a.pcis", "“pcis”"}, {"/folder.pics/a", "没有扩展名"}, {"/a.", "没有扩展名"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
         deleteFile(temporaryBmp());
-        saveAs(outputDir() + name);
+        ScriptedResponder::clearShownMessages();
+        saveAs(outputDir() + c.name);
         EXPECT_EQ(filesIn(outputDir()), 1u) << "only the folder is there";
         EXPECT_EQ(readWholeFile(temporaryBmp()), canvas_.picture()) << "the temporary file is written first";
+        const auto shown = ScriptedResponder::shownMessages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_TRUE(shown[0].text.contains(QString::fromStdString(outputDir() + c.name))) << shown[0].text.toStdString();
+        EXPECT_TRUE(shown[0].text.contains(QString::fromUtf8(c.said))) << shown[0].text.toStdString();
+        EXPECT_TRUE(shown[0].text.contains(QStringLiteral("bmp、jpg、tiff、png、ppm、pgm、pbm、pcx、pics、sgi")));
+    }
+}
+
+TEST_F(SavePicture, AFileThatIsNotWrittenIsReportedWithItsPathAndTheReason)
+{
+    std::filesystem::create_directories(outputDir() + "/taken.png");
+    std::filesystem::create_directories(outputDir() + "/taken.bmp");
+    const struct {
+        std::string target;
+        std::string named; // the path the message names
+        const char* reason;
+        bool plantFifo;
+    } cases[] = {
+        {outputDir() + "/missing/a.bmp", outputDir() + "/missing/a.bmp", "No such file or directory", false},
+        {outputDir() + "/missing/a.png", outputDir() + "/missing/a.png", "No such file or directory", false},
+        {outputDir() + "/taken.bmp", outputDir() + "/taken.bmp", "Is a directory", false},
+        {outputDir() + "/taken.png", outputDir() + "/taken.png", "Is a directory", false},
+        // "temp.bmp" cannot be written: nothing is converted.
+        {outputDir() + "/a.jpg", temporaryBmp(), "not a regular file", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        deleteFile(temporaryBmp());
+        if (c.plantFifo)
+            ASSERT_EQ(::mkfifo(temporaryBmp().c_str(), 0600), 0);
+        ScriptedResponder::clearShownMessages();
+        saveAs(c.target);
+        EXPECT_EQ(filesIn(outputDir()), 2u) << "nothing new in the folder";
+        const auto shown = ScriptedResponder::shownMessages();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].flags, 16);
+        EXPECT_TRUE(shown[0].text.contains(QString::fromStdString(c.named))) << shown[0].text.toStdString();
+        EXPECT_TRUE(shown[0].text.contains(QString::fromUtf8(c.reason))) << shown[0].text.toStdString();
     }
 }
 
@@ -189,4 +236,37 @@ TEST_F(SavePicture, TheDialogShowsTheLabelsAndFiltersByThePatterns)
     EXPECT_EQ(typedName, QStringLiteral("未命名"));
     EXPECT_EQ(filterPatterns, QStringList({"*.pics"}));
     EXPECT_EQ(listed, QStringList({"a.pics"}));
+}
+
+// A name typed without an extension takes the extension of the filter the user picked.
+TEST_F(SavePicture, TheDialogAddsThePickedFiltersExtension)
+{
+    const struct {
+        int filter;
+        const char* typed;
+        const char* chosen;
+    } cases[] = {{3, "region2", "region2.png"}, {8, "shot", "shot.pics"}, {0, "plain", "plain.bmp"},
+                 {1, "named.png", "named.png"}};
+    FileDialogSpec spec = pictureSaveDialogSpec();
+    spec.initialFolder = QString::fromStdString(outputDir());
+    ScriptedResponder::disable();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            auto* combo = dialog->findChild<QComboBox*>(QStringLiteral("fileTypeCombo"));
+            auto* lineEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            ASSERT_TRUE(combo && lineEdit);
+            combo->setCurrentIndex(c.filter);
+            combo->activated(c.filter);
+            combo->textActivated(combo->itemText(c.filter));
+            lineEdit->setText(QString::fromUtf8(c.typed));
+            QMetaObject::invokeMethod(dialog, "accept");
+        });
+        const auto answer = askSaveFileName(nullptr, spec);
+        ASSERT_TRUE(answer.has_value());
+        EXPECT_EQ(answer->toStdString(), outputDir() + "/" + c.chosen);
+    }
+    ScriptedResponder::enable();
 }

@@ -1,5 +1,6 @@
 #pragma once
 // A scratch program directory and folder for temporary files for tests of the saving code.
+#include "app/saving/TemporaryPicture.h"
 #include "platform/ScriptedResponder.h"
 #include "platform/core/Files.h"
 #include "platform/core/Paths.h"
@@ -27,6 +28,9 @@ protected:
         if (const char* old = std::getenv("TMPDIR"))
             oldTmpDir_ = old;
         ::setenv("TMPDIR", tempDir().c_str(), 1);
+        if (const char* old = std::getenv("XDG_RUNTIME_DIR"))
+            oldRuntimeDir_ = old;
+        ::unsetenv("XDG_RUNTIME_DIR");
         // No X server: what the code looks for outside this process is not there.
         if (const char* old = std::getenv("DISPLAY"))
             oldDisplay_ = old;
@@ -40,6 +44,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         setProgramDirectoryForTesting({});
         restore("TMPDIR", oldTmpDir_);
+        restore("XDG_RUNTIME_DIR", oldRuntimeDir_);
         restore("DISPLAY", oldDisplay_);
         std::error_code ignored;
         std::filesystem::remove_all(directory_, ignored);
@@ -48,7 +53,7 @@ protected:
     std::string programDir() const { return directory_ + "/program"; }
     std::string tempDir() const { return directory_ + "/tmp"; }
     std::string outputDir() const { return directory_ + "/out"; }
-    std::string temporaryBmp() const { return tempDir() + "/temp.bmp"; }
+    static std::string temporaryBmp() { return temporaryBmpPath(); }
 
     static std::string fileText(const std::string& path)
     {
@@ -67,6 +72,7 @@ private:
 
     std::string directory_;
     std::string oldTmpDir_;
+    std::string oldRuntimeDir_;
     std::string oldDisplay_;
 };
 

@@ -198,6 +198,11 @@ pid_t XSession::spawn(const std::vector<std::string>& argv, const std::string& l
                       const std::vector<std::string>& extraEnvironment, int displayFdOut) const
 {
     std::vector<std::string> env = environment();
+    // An extra NAME=value replaces the session's value of NAME.
+    for (const std::string& extra : extraEnvironment) {
+        const std::string name = extra.substr(0, extra.find('=') + 1);
+        std::erase_if(env, [&](const std::string& entry) { return entry.rfind(name, 0) == 0; });
+    }
     env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
     std::vector<char*> args, envp;
     for (const auto& a : argv)

@@ -74,7 +74,7 @@ public:
     CommandResult xdotool(const std::string& arguments) const;
 
     // Starts the copy of the program from the program directory; extraEnvironment is added as
-    // NAME=value.
+    // NAME=value (replacing the session's own value of NAME).
     void startProgram(const std::vector<std::string>& extraEnvironment = {});
     // Starts another executable file as the session's program (a recording's player, say).
     void startProgramFile(const std::string& path, const std::vector<std::string>& extraEnvironment = {});

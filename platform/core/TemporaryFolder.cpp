@@ -1,0 +1,143 @@
+#include "platform/core/TemporaryFolder.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vornakel {
+
+namespace {
+
+// More instances of the program than anyone runs at once.
+constexpr int kMaxInstances = 64;
+
+std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+
+std::string withoutTrailingSlashes(std::string path)
+{
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    return path;
+}
+
+// Creates the folder (0700) unless it exists, and accepts it only as a directory of this user's
+// own that nobody else may enter. Returns why not, or empty text.
+std::string claimFolder(const std::string& path)
+{
+    if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
+        return "Cannot create the folder " + quoted(path) + ": " + std::strerror(errno);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0)
+        return "Cannot use " + quoted(path) + " as a private folder: " +
+               (errno == ENOTDIR || errno == ELOOP ? std::string("it is not a folder") : std::strerror(errno));
+    std::string error;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0)
+        error = "Cannot use the folder " + quoted(path) + ": " + std::strerror(errno);
+    else if (info.st_uid != ::geteuid())
+        error = "Cannot use the folder " + quoted(path) + ": it belongs to another user";
+    else if ((info.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0)
+        error = "Cannot make the folder " + quoted(path) + " private: " + std::strerror(errno);
+    ::close(fd);
+    return error;
+}
+
+// This instance's folder and the open lock file that keeps it ours.
+struct Claim {
+    std::string folder;
+    int lockFd = -1;
+    pid_t owner = 0; // a forked child shares the lock with its parent, so it claims anew
+};
+
+bool stillHeld(const Claim& claim)
+{
+    struct stat held {}, there {};
+    return claim.lockFd >= 0 && claim.owner == ::getpid() && ::fstat(claim.lockFd, &held) == 0 &&
+           ::lstat((claim.folder + ".instance").c_str(), &there) == 0 && held.st_dev == there.st_dev &&
+           held.st_ino == there.st_ino;
+}
+
+enum class Slot { Ours, Taken, Failed };
+
+// Takes the folder for this instance by a lock on a file in it, held until the process ends.
+Slot lockSlot(const std::string& folder, Claim& claim, std::string& error)
+{
+    const std::string path = folder + ".instance";
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        error = "Cannot create the file " + quoted(path) + ": " + std::strerror(errno);
+        return Slot::Failed;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
+        error = "Cannot use the file " + quoted(path) + ": it is not a file of this user's own";
+        ::close(fd);
+        return Slot::Failed;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int lockError = errno;
+        ::close(fd);
+        if (lockError == EWOULDBLOCK)
+            return Slot::Taken;
+        error = "Cannot lock the file " + quoted(path) + ": " + std::strerror(lockError);
+        return Slot::Failed;
+    }
+    claim = {folder, fd, ::getpid()}; // the descriptor stays open: the lock lasts as long as it does
+    return Slot::Ours;
+}
+
+} // namespace
+
+std::string temporaryFolderBase()
+{
+    for (const char* name : {"XDG_RUNTIME_DIR", "TMPDIR"})
+        if (const char* value = std::getenv(name); value && *value)
+            return withoutTrailingSlashes(value);
+    return "/tmp";
+}
+
+PrivateFolder temporaryFolder()
+{
+    static std::mutex mutex;
+    static Claim claim;
+    std::lock_guard lock(mutex);
+    const std::string own = temporaryFolderBase() + "/vornakel-" + std::to_string(::geteuid());
+    if (std::string error = claimFolder(own); !error.empty())
+        return {{}, error};
+    if (claim.folder.rfind(own + "/", 0) == 0 && claimFolder(withoutTrailingSlashes(claim.folder)).empty() && stillHeld(claim))
+        return {claim.folder, {}};
+    if (claim.lockFd >= 0)
+        ::close(claim.lockFd);
+    claim = {};
+    // The first instance uses the user's folder itself, every further one a numbered folder in it.
+    for (int instance = 1; instance <= kMaxInstances; ++instance) {
+        const std::string folder = instance == 1 ? own : own + "/" + std::to_string(instance);
+        std::string error = instance == 1 ? std::string() : claimFolder(folder);
+        if (error.empty()) {
+            const Slot slot = lockSlot(folder + "/", claim, error);
+            if (slot == Slot::Ours)
+                return {claim.folder, {}};
+            if (slot == Slot::Taken)
+                continue;
+        }
+        return {{}, error};
+    }
+    return {{}, "No free folder for temporary files in " + quoted(own) + ": too many instances are running"};
+}
+
+} // namespace vornakel
+
+namespace vornakel {
+
+std::string temporaryFilePath(const std::string& name)
+{
+    const std::string folder = temporaryFolder().path;
+    return folder.empty() ? folder : folder + name;
+}
+
+} // namespace vornakel
