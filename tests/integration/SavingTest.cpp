@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -165,96 +166,110 @@ std::string oldPicture(const XSession& session)
 
 } // namespace
 
-TEST(Saving, TemporaryFilesThatAreNotPlainFilesOfTheUsersOwnAreNeverReadAsTheScreenshot)
+// Something planted where the program keeps "temp.bmp"; the program runs as another user than
+// whoever planted it.
+struct PlantedTemporaryFile {
+    const char* what;
+    // sticky: the shared folder for temporary files; own: the program's private folder in it.
+    void (*plant)(const std::string& sticky, const std::string& own, const std::string& old);
+    bool saved; // else refused with a message that names the private folder
+};
+
+class TemporaryFiles : public ::testing::TestWithParam<PlantedTemporaryFile> {};
+
+// F10 with automatic JPEG saving, then save as PNG: the new screen is saved or there is a message,
+// never the old picture.
+TEST_P(TemporaryFiles, AreNeverReadAsTheScreenshot)
 {
     if (!runningAsRoot())
         GTEST_SKIP() << "planting another user's files needs root";
-    struct Case {
-        const char* what;
-        // sticky: the shared folder for temporary files; own: the program's private folder in it.
-        void (*plant)(const std::string& sticky, const std::string& own, const std::string& old);
-        bool saved; // else refused with a message that names the private folder
-    };
-    const Case cases[] = {
-        {"another user's temp.bmp in the sticky folder",
-         [](const std::string& sticky, const std::string&, const std::string& old) {
-             fs::copy_file(old, sticky + "/temp.bmp");
-             giveAway(sticky + "/temp.bmp", kNobody);
-         },
-         true},
-        {"another user's folder where the private folder goes",
-         [](const std::string&, const std::string& own, const std::string& old) {
-             fs::create_directory(own);
-             ::chmod(own.c_str(), 0777);
-             fs::copy_file(old, own + "/temp.bmp");
-             giveAway(own + "/temp.bmp", kNobody);
-             giveAway(own, kNobody);
-         },
-         false},
-        {"a link to another BMP",
-         [](const std::string& sticky, const std::string& own, const std::string& old) {
-             fs::create_directory(own);
-             ::chmod(own.c_str(), 0700);
-             fs::copy_file(old, sticky + "/other.bmp");
-             fs::create_symlink(sticky + "/other.bmp", own + "/temp.bmp");
-             giveAway(own + "/temp.bmp", kUser);
-             giveAway(own, kUser);
-         },
-         false},
-        {"a folder",
-         [](const std::string&, const std::string& own, const std::string&) {
-             fs::create_directories(own + "/temp.bmp");
-             ::chmod(own.c_str(), 0700);
-             giveAway(own + "/temp.bmp", kUser);
-             giveAway(own, kUser);
-         },
-         false},
-        {"a FIFO",
-         [](const std::string&, const std::string& own, const std::string&) {
-             fs::create_directory(own);
-             ::chmod(own.c_str(), 0700);
-             ASSERT_EQ(::mkfifo((own + "/temp.bmp").c_str(), 0600), 0);
-             giveAway(own + "/temp.bmp", kUser);
-             giveAway(own, kUser);
-         },
-         false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        SavingSession s;
-        const std::string sticky = s.session.directory() + "/sticky";
-        fs::create_directory(sticky);
-        ::chmod(sticky.c_str(), 01777);
-        const std::string own = sticky + "/vornakel-" + std::to_string(kUser);
-        c.plant(sticky, own, oldPicture(s.session));
-        s.automaticJpeg(s.shots());
-        s.startAsUser({"TMPDIR=" + sticky, "XDG_RUNTIME_DIR="});
-        ASSERT_TRUE(s.waitForMainWindow());
-        ASSERT_EQ(waitForToolbarButtons(s.session, s.mainWindow, kMainButtons).size(), kMainButtons);
+    const PlantedTemporaryFile& c = GetParam();
+    SavingSession s;
+    const std::string sticky = s.session.directory() + "/sticky";
+    fs::create_directory(sticky);
+    ::chmod(sticky.c_str(), 01777);
+    const std::string own = sticky + "/vornakel-" + std::to_string(kUser);
+    c.plant(sticky, own, oldPicture(s.session));
+    s.automaticJpeg(s.shots());
+    s.startAsUser({"TMPDIR=" + sticky, "XDG_RUNTIME_DIR="});
+    ASSERT_TRUE(s.waitForMainWindow());
+    ASSERT_EQ(waitForToolbarButtons(s.session, s.mainWindow, kMainButtons).size(), kMainButtons);
 
-        // F10 with automatic JPEG saving.
-        s.session.xdotool("key F10");
-        if (c.saved) {
-            ASSERT_TRUE(XSession::waitUntil([&] { return s.savedFiles().size() == 1 && sizeOf(s.savedFiles()[0]) != "unreadable"; }));
-            EXPECT_EQ(sizeOf(s.savedFiles()[0]), "1920x1080");
-            EXPECT_TRUE(s.noMessage());
-        } else {
-            EXPECT_TRUE(s.closeMessage({"图片没有保存", own}));
-            EXPECT_TRUE(s.savedFiles().empty());
-        }
+    // F10 with automatic JPEG saving.
+    s.session.xdotool("key F10");
+    if (c.saved) {
+        ASSERT_TRUE(XSession::waitUntil([&] { return s.savedFiles().size() == 1 && sizeOf(s.savedFiles()[0]) != "unreadable"; }));
+        EXPECT_EQ(sizeOf(s.savedFiles()[0]), "1920x1080");
+        EXPECT_TRUE(s.noMessage());
+    } else {
+        EXPECT_TRUE(s.closeMessage({"图片没有保存", own}));
+        EXPECT_TRUE(s.savedFiles().empty());
+    }
 
-        // Save as PNG.
-        const std::string png = s.shots() + "/saved.png";
-        ASSERT_TRUE(s.saveAs(png));
-        if (c.saved) {
-            ASSERT_TRUE(XSession::waitUntil([&] { return sizeOf(png) != "unreadable"; }));
-            EXPECT_EQ(sizeOf(png), "1920x1080");
-        } else {
-            EXPECT_TRUE(s.closeMessage({"图片没有保存", own}));
-            EXPECT_FALSE(fs::exists(png));
-        }
+    // Save as PNG.
+    const std::string png = s.shots() + "/saved.png";
+    ASSERT_TRUE(s.saveAs(png));
+    if (c.saved) {
+        ASSERT_TRUE(XSession::waitUntil([&] { return sizeOf(png) != "unreadable"; }));
+        EXPECT_EQ(sizeOf(png), "1920x1080");
+    } else {
+        EXPECT_TRUE(s.closeMessage({"图片没有保存", own}));
+        EXPECT_FALSE(fs::exists(png));
     }
 }
+
+const PlantedTemporaryFile kPlanted[] = {
+    {"another user's temp.bmp in the sticky folder",
+     [](const std::string& sticky, const std::string&, const std::string& old) {
+         fs::copy_file(old, sticky + "/temp.bmp");
+         giveAway(sticky + "/temp.bmp", kNobody);
+     },
+     true},
+    {"another user's folder where the private folder goes",
+     [](const std::string&, const std::string& own, const std::string& old) {
+         fs::create_directory(own);
+         ::chmod(own.c_str(), 0777);
+         fs::copy_file(old, own + "/temp.bmp");
+         giveAway(own + "/temp.bmp", kNobody);
+         giveAway(own, kNobody);
+     },
+     false},
+    {"a link to another BMP",
+     [](const std::string& sticky, const std::string& own, const std::string& old) {
+         fs::create_directory(own);
+         ::chmod(own.c_str(), 0700);
+         fs::copy_file(old, sticky + "/other.bmp");
+         fs::create_symlink(sticky + "/other.bmp", own + "/temp.bmp");
+         giveAway(own + "/temp.bmp", kUser);
+         giveAway(own, kUser);
+     },
+     false},
+    {"a folder",
+     [](const std::string&, const std::string& own, const std::string&) {
+         fs::create_directories(own + "/temp.bmp");
+         ::chmod(own.c_str(), 0700);
+         giveAway(own + "/temp.bmp", kUser);
+         giveAway(own, kUser);
+     },
+     false},
+    {"a FIFO",
+     [](const std::string&, const std::string& own, const std::string&) {
+         fs::create_directory(own);
+         ::chmod(own.c_str(), 0700);
+         ASSERT_EQ(::mkfifo((own + "/temp.bmp").c_str(), 0600), 0);
+         giveAway(own + "/temp.bmp", kUser);
+         giveAway(own, kUser);
+     },
+     false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Saving, TemporaryFiles, ::testing::ValuesIn(kPlanted),
+                         [](const auto& info) {
+                             std::string name;
+                             for (const char ch : std::string(info.param.what))
+                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name;
+                         });
 
 TEST(Saving, TwoInstancesAtOnceKeepTheirOwnTemporaryFiles)
 {
