@@ -2,7 +2,8 @@
 // Flushes FrameBuffer without stalling the frame loop for the compression: FrameBuffer hands its
 // completed frames over together with their storage and goes on in a second one, while a thread
 // of its own compresses them and appends them to the file. As the compression reads the frames it
-// gives their pages back, so the two storages together hold little more than one FrameBuffer.
+// gives their pages back (all but the first few MB), so the two storages together hold little more
+// than one FrameBuffer.
 // Chunks reach the file whole and in order, exactly as a direct flush writes them.
 //
 // Thread-safety: flush and wait belong to the recording thread. The writer must not be used
