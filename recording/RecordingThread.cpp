@@ -85,6 +85,7 @@ void RecordingThreadMain()
     ControlAudioRecorder(4);
     loadRecordingBusyNotice();
     // The notice is painted by the UI thread; this thread has no events of its own to process.
+    // Only the trailer's header is taken here: the writer adds the time of the last frame it stored.
     const recording::Trailer trailer = recording::makeTrailer(
         0, CurrentSnapshot, std::uint32_t(RecordingScreenSize.x), std::uint32_t(RecordingScreenSize.y));
     // The chunk still being written goes first: chunks stay in order.
