@@ -24,8 +24,7 @@ void AudioRecorder::joinCapture()
 
 bool AudioRecorder::isSupported(int channels, int sampleRate, int sampleSize)
 {
-    return (channels == 1 || channels == 2) && (sampleSize == 8 || sampleSize == 16) && sampleRate >= 8000
-        && sampleRate <= 48000;
+    return isRecordingSoundFormat(channels, sampleRate, sampleSize);
 }
 
 bool AudioRecorder::setFormat(int channels, int sampleRate, int sampleSize)

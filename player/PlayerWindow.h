@@ -1,7 +1,9 @@
 #pragma once
 // The player's window: shows a recording's pictures at the recording's size, scaled down when the
-// screen is smaller, with the pointer drawn on them. Talks to the X server through xcb.
+// screen is smaller, with the pointer drawn on them. Pictures that reach the screen's width or
+// height are shown full-screen, centred on black. Talks to the X server through xcb.
 #include "platform/core/BmpImage.h"
+#include "player/TopWindow.h"
 #include "recording/format/FrameRecords.h"
 
 #include <chrono>
@@ -9,7 +11,6 @@
 #include <optional>
 #include <string>
 #include <vector>
-#include <xcb/xcb.h>
 
 namespace vornakel::player {
 
@@ -17,9 +18,6 @@ class PlayerWindow {
 public:
     // Opens the window on DISPLAY; throws std::runtime_error when there is no usable display.
     PlayerWindow(std::uint16_t width, std::uint16_t height, const std::string& title);
-    ~PlayerWindow();
-    PlayerWindow(const PlayerWindow&) = delete;
-    PlayerWindow& operator=(const PlayerWindow&) = delete;
 
     // Shows a BmpImage of the recording's size, with the pointer at its screen position.
     void show(const BmpImage& picture, std::optional<recording::CursorPosition> cursor);
@@ -29,19 +27,15 @@ public:
     bool waitUntil(std::chrono::steady_clock::time_point deadline);
 
 private:
-    void findEscapeKeys();
     void present();
-    bool handle(const xcb_generic_event_t& event);
 
-    xcb_connection_t* connection_ = nullptr;
-    xcb_window_t window_ = 0;
+    TopWindow window_;
     xcb_gcontext_t gc_ = 0;
     std::uint8_t depth_ = 0;
     bool swapBytes_ = false;
-    xcb_atom_t deleteWindowAtom_ = 0;
-    std::vector<xcb_keycode_t> escapeKeys_;
     std::uint16_t width_, height_;         // of the recording
-    std::uint16_t viewWidth_, viewHeight_; // of the window
+    std::uint16_t viewWidth_, viewHeight_; // of the pictures shown
+    std::int16_t viewX_ = 0, viewY_ = 0;   // where they stand in the window
     std::vector<std::uint32_t> sourceColumn_, sourceRow_;
     std::vector<std::uint32_t> pixels_;
 };

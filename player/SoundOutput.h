@@ -1,6 +1,6 @@
 #pragma once
 // Plays a WAV file's samples through the sound server on a thread of its own.
-#include "player/WavSound.h"
+#include "platform/core/WavFile.h"
 
 #include <atomic>
 #include <thread>
@@ -11,7 +11,8 @@ namespace vornakel::player {
 
 class SoundOutput {
 public:
-    // Connects to the sound server; throws std::runtime_error when none answers.
+    // Loads the sound library and connects to the sound server; throws std::runtime_error
+    // saying why when either fails.
     explicit SoundOutput(const WavSound& sound);
     // Stops the sound if it is still playing.
     ~SoundOutput();

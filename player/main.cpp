@@ -1,9 +1,11 @@
 // The player inside every RecordingFile: reads the recording behind itself in its own file and
 // plays it: the pictures at their times with the pointer drawn on them, and the sound in step.
+// A recording that cannot be played says why, in a window as well as on stderr.
+#include "platform/core/WavFile.h"
 #include "player/MappedFile.h"
+#include "player/MessageWindow.h"
 #include "player/PlayerWindow.h"
 #include "player/SoundOutput.h"
-#include "player/WavSound.h"
 #include "recording/format/FrameDecoder.h"
 #include "recording/format/RecordingFileReader.h"
 
@@ -12,7 +14,9 @@
 #include <cstdio>
 #include <exception>
 #include <limits.h>
+#include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <unistd.h>
 
@@ -22,6 +26,9 @@ using namespace vornakel::recording;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// How much later than the pictures the sound may begin: its capture starts on a thread of its own.
+constexpr std::int64_t kSoundStartDelayMs = 500;
 
 std::string ownFileName()
 {
@@ -33,27 +40,55 @@ std::string ownFileName()
     return full.substr(full.find_last_of('/') + 1);
 }
 
-std::unique_ptr<SoundOutput> openSound(const std::optional<WavSound>& sound)
+void playWithoutSound(const std::string& name, const std::string& why)
+{
+    std::fprintf(stderr, "%s: playing without sound: %s\n", name.c_str(), why.c_str());
+}
+
+// The recording's sound; empty, with a notice, when the sound part cannot be played.
+std::optional<WavSound> readSound(const std::string& name, const RecordingLayout& layout, std::vector<std::uint8_t>& wav)
+{
+    try {
+        wav = decompressAudio(layout);
+    } catch (const RecordingFormatError& e) {
+        playWithoutSound(name, e.what());
+        return std::nullopt;
+    } catch (const std::bad_alloc&) {
+        playWithoutSound(name, "not enough memory for the sound");
+        return std::nullopt;
+    }
+    if (wav.empty()) { // how the recorder leaves out a sound it could not keep
+        playWithoutSound(name, "the recording holds no sound");
+        return std::nullopt;
+    }
+    std::optional<WavSound> sound = parseWav(wav);
+    if (!sound)
+        playWithoutSound(name, "the sound is not in a format this player knows");
+    return sound;
+}
+
+std::unique_ptr<SoundOutput> openSound(const std::string& name, const std::optional<WavSound>& sound)
 {
     if (!sound)
         return nullptr;
     try {
         return std::make_unique<SoundOutput>(*sound);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "sound skipped: %s\n", e.what());
+        playWithoutSound(name, e.what());
         return nullptr;
     }
 }
 
-int play()
+int play(const std::string& name)
 {
     const MappedFile file("/proc/self/exe");
     const RecordingLayout layout = readRecordingLayout(file.bytes());
-    const std::vector<std::uint8_t> wav = decompressAudio(layout);
-    const std::optional<WavSound> sound = parseWav(wav);
     FrameDecoder decoder(layout);
-    PlayerWindow window(decoder.width(), decoder.height(), ownFileName());
-    const std::unique_ptr<SoundOutput> output = openSound(sound);
+    decoder.peek(); // a damaged first chunk is told before any window opens
+    std::vector<std::uint8_t> wav;
+    const std::optional<WavSound> sound = readSound(name, layout, wav);
+    PlayerWindow window(decoder.width(), decoder.height(), name);
+    const std::unique_ptr<SoundOutput> output = openSound(name, sound);
 
     // Before the first frame the picture is black and no pointer was recorded.
     window.show(decoder.picture(), std::nullopt);
@@ -61,31 +96,48 @@ int play()
     if (output)
         output->start();
     const auto at = [start](std::int64_t ms) { return start + std::chrono::milliseconds(ms); };
-    while (const auto header = decoder.peek()) {
-        if (!window.waitUntil(at(header->elapsedMs)))
+    // Frames come in the order of their times, the last one's time is the trailer's, and the sound
+    // runs from before the first frame to after the last. A time that breaks this is damaged: the
+    // frame is shown no later than the frame behind it (the trailer's time, for the last one) nor
+    // after the sound, so that one bad number cannot hold the window open for days.
+    const std::int64_t soundMs = sound ? sound->durationMs() : 0;
+    const std::int64_t latestMs = sound ? soundMs + kSoundStartDelayMs : std::numeric_limits<std::int64_t>::max();
+    std::int64_t shownMs = 0;
+    while (const auto frame = decoder.next()) {
+        const auto following = decoder.peek();
+        const std::int64_t next = following ? following->elapsedMs : std::max<std::int64_t>(layout.trailer.lastElapsedMs, shownMs);
+        shownMs = std::max(shownMs, std::min({std::int64_t(frame->elapsedMs), next, latestMs}));
+        if (!window.waitUntil(at(shownMs)))
             return 0;
-        FrameHeader shown = *decoder.next();
-        // Frames whose time has passed as well are applied without being shown.
-        while (const auto late = decoder.peek()) {
-            if (at(late->elapsedMs) > Clock::now())
-                break;
-            shown = *decoder.next();
-        }
-        window.show(decoder.picture(), shown.cursor);
+        // A frame whose successor is due as well is applied without being shown.
+        if (!following || at(std::min<std::int64_t>(following->elapsedMs, latestMs)) > Clock::now())
+            window.show(decoder.picture(), frame->cursor);
     }
-    const std::int64_t endMs = std::max<std::int64_t>(layout.trailer.lastElapsedMs, sound ? sound->durationMs() : 0);
-    window.waitUntil(at(endMs));
+    window.waitUntil(at(std::max(shownMs, soundMs)));
     return 0;
+}
+
+void report(const std::string& name, const std::string& why)
+{
+    std::fprintf(stderr, "%s: cannot play this recording: %s\n", name.c_str(), why.c_str());
+    try {
+        showMessage(name, {"This recording cannot be played:", why, "", "Press Escape to close this window."});
+    } catch (const std::exception&) {
+        // No display: stderr has said it.
+    }
 }
 
 } // namespace
 
 int main()
 {
+    const std::string name = ownFileName();
     try {
-        return play();
+        return play(name);
+    } catch (const std::bad_alloc&) {
+        report(name, "there is not enough memory for its pictures");
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: cannot play this recording: %s\n", ownFileName().c_str(), e.what());
-        return 1;
+        report(name, e.what());
     }
+    return 1;
 }

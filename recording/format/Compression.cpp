@@ -4,6 +4,7 @@
 
 #include <zstd.h>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 
@@ -14,6 +15,9 @@ namespace {
 // Fast level: a chunk must be compressed before the next one is full, and the last one while the
 // user waits.
 constexpr int kCompressionLevel = 1;
+
+// Output room for the start of a decompression; it doubles as the output needs it.
+constexpr std::size_t kFirstOutputSize = std::size_t(1) << 16;
 
 void checked(std::size_t result)
 {
@@ -85,9 +89,30 @@ std::vector<std::uint8_t> decompressBlock(std::span<const std::uint8_t> block, s
         throw RecordingFormatError("compressed block without a valid size");
     if (size > maxSize)
         throw RecordingFormatError("compressed block larger than allowed");
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(size));
-    const std::size_t got = ZSTD_decompress(out.data(), out.size(), block.data(), block.size());
-    if (ZSTD_isError(got) || got != out.size())
+    const std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> context(ZSTD_createDCtx(), &ZSTD_freeDCtx);
+    if (!context)
+        throw std::bad_alloc();
+    // The declared size is only a claim: the buffer grows with what really comes out, so a
+    // damaged block cannot make us allocate more than its bytes can fill.
+    std::vector<std::uint8_t> out(std::min<std::size_t>(std::size_t(size), kFirstOutputSize));
+    ZSTD_inBuffer in{block.data(), block.size(), 0};
+    std::size_t produced = 0, consumed = 0;
+    for (;;) {
+        ZSTD_outBuffer target{out.data(), out.size(), produced};
+        const std::size_t result = ZSTD_decompressStream(context.get(), &target, &in);
+        if (ZSTD_isError(result))
+            throw RecordingFormatError("damaged compressed block");
+        const bool progressed = target.pos != produced || in.pos != consumed;
+        produced = target.pos;
+        consumed = in.pos;
+        if (result == 0)
+            break;
+        if (produced == out.size() && out.size() < size)
+            out.resize(std::min<std::size_t>(std::size_t(size), out.size() * 2));
+        else if (!progressed || in.pos == in.size) // more than declared, or cut off
+            throw RecordingFormatError("damaged compressed block");
+    }
+    if (produced != size)
         throw RecordingFormatError("damaged compressed block");
     return out;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace vornakel::recording {
 
@@ -14,6 +15,10 @@ FrameDecoder::FrameDecoder(const RecordingLayout& layout)
 {
     if (width_ == 0 || height_ == 0)
         throw RecordingFormatError("recording without a picture size");
+    // Checked before the picture is allocated: the trailer alone must not decide how much.
+    if (!pictureFitsFrameRecords(width_, height_))
+        throw RecordingFormatError("its pictures of " + std::to_string(width_) + " x " + std::to_string(height_)
+                                   + " pixels are larger than a recording can hold");
     picture_.assign(bmpFileSize(width_, height_), 0);
     std::copy(layout.trailer.header.begin(), layout.trailer.header.end(), picture_.begin());
 }

@@ -14,7 +14,8 @@ namespace vornakel::recording {
 
 class FrameDecoder {
 public:
-    // Throws RecordingFormatError when the trailer's header gives no picture.
+    // Throws RecordingFormatError when the trailer's header gives no picture, or one larger than
+    // the frame records can describe.
     explicit FrameDecoder(const RecordingLayout& layout);
 
     std::uint16_t width() const { return width_; }

@@ -4,15 +4,8 @@
 #include "recording/format/RowDiff.h"
 
 #include <cstdint>
-#include <limits>
 
 namespace vornakel::recording {
-
-namespace {
-
-constexpr std::uint32_t kMaxField = std::numeric_limits<std::int16_t>::max();
-
-} // namespace
 
 FrameEncoder::FrameEncoder(FrameBuffer& buffer, ChunkFlush flush, ElapsedClock clock)
     : buffer_(buffer)
@@ -29,7 +22,7 @@ EncodeResult FrameEncoder::addSnapshot(std::span<const std::uint8_t> previous,
     // The full 32-bit fields: a width of 65,536 or more must not pass as its low 16 bits.
     const std::uint32_t width = readLe32(current.data() + 18);
     const std::uint32_t height = readLe32(current.data() + 22);
-    if (std::uint64_t(width) * 3 > kMaxField || height > kMaxField)
+    if (!pictureFitsFrameRecords(width, height))
         return EncodeResult::ScreenTooLarge;
     const std::size_t stride = bmpRowStride(width);
     if (current.size() < bmpFileSize(width, height) || previous.size() != current.size())

@@ -10,6 +10,14 @@ namespace vornakel::recording {
 inline constexpr std::size_t kFrameHeaderSize = 10;
 inline constexpr std::size_t kRowPatchHeaderSize = 6;
 
+// The largest pictures the records can describe: a RowPatch's length (up to 3 x width) and a
+// frame's RowPatch count (up to the height) are signed 16-bit numbers.
+inline constexpr std::uint64_t kMaxRecordField = 32767;
+constexpr bool pictureFitsFrameRecords(std::uint64_t width, std::uint64_t height)
+{
+    return width * 3 <= kMaxRecordField && height <= kMaxRecordField;
+}
+
 struct CursorPosition {
     std::int16_t x = 0;
     std::int16_t y = 0;

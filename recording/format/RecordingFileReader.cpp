@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace vornakel::recording {
 
@@ -51,16 +52,21 @@ RecordingLayout readRecordingLayout(std::span<const std::uint8_t> file)
     const std::size_t audioEnd = file.size() - tailStart;
     if (!bytesAt(file, audioEnd, kAudioEndMarker.data(), kAudioEndMarker.size()))
         throw RecordingFormatError("recording cut off or damaged at its end");
+    // The sound is checked when it is decompressed: damaged, it need not cost the pictures.
     layout.compressedAudio = file.subspan(at, audioEnd - at);
-    if (compressedBlockSize(layout.compressedAudio) != layout.compressedAudio.size())
-        throw RecordingFormatError("damaged sound in the recording");
     return layout;
 }
 
 std::vector<std::uint8_t> decompressAudio(const RecordingLayout& layout)
 {
-    // A WAV file records its sizes in 32 bits.
-    return decompressBlock(layout.compressedAudio, std::numeric_limits<std::uint32_t>::max());
+    if (layout.compressedAudio.empty())
+        throw RecordingFormatError("the recording holds no sound");
+    try {
+        // A WAV file records its sizes in 32 bits.
+        return decompressBlock(layout.compressedAudio, std::numeric_limits<std::uint32_t>::max());
+    } catch (const RecordingFormatError& e) {
+        throw RecordingFormatError(std::string("the sound is damaged (") + e.what() + ")");
+    }
 }
 
 } // namespace vornakel::recording

@@ -20,7 +20,8 @@ struct RecordingLayout {
 // kPlayerImageSize bytes. The spans point into `file`. Throws RecordingFormatError.
 RecordingLayout readRecordingLayout(std::span<const std::uint8_t> file);
 
-// The WAV file of the recording. Throws RecordingFormatError.
+// The WAV file of the recording. Throws RecordingFormatError when the sound part is empty or
+// damaged; the frames may still be whole.
 std::vector<std::uint8_t> decompressAudio(const RecordingLayout& layout);
 
 } // namespace vornakel::recording

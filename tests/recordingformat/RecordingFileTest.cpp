@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace vornakel;
 using namespace vornakel::recording;
@@ -236,4 +239,86 @@ TEST(RecordingFile, FrameDecoderRefusesPatchesOutsideThePicture)
         FrameDecoder decoder(layout);
         EXPECT_THROW(decoder.next(), RecordingFormatError) << patch.start << "+" << patch.length;
     }
+}
+
+namespace {
+
+// A zstd frame that declares `size` bytes of content and holds none.
+std::vector<std::uint8_t> emptyBlockDeclaring(std::uint64_t size)
+{
+    std::vector<std::uint8_t> block = {0x28, 0xB5, 0x2F, 0xFD, 0xE0}; // magic; one segment, 8-byte size
+    for (int i = 0; i < 8; ++i)
+        block.push_back(std::uint8_t(size >> (8 * i)));
+    block.insert(block.end(), {0x01, 0x00, 0x00}); // the last block: raw, empty
+    return block;
+}
+
+// Runs the decoder in a child whose address space is held under 1 GB: 0 when it refuses the
+// file with RecordingFormatError, 1 on any other exception, 2 when it accepts the file.
+int decodeWithLittleMemory(std::span<const std::uint8_t> file)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+#ifndef __SANITIZE_ADDRESS__ // its shadow memory needs the address space
+        const rlimit limit{1'000'000'000, 1'000'000'000};
+        ::setrlimit(RLIMIT_AS, &limit);
+#endif
+        try {
+            decodeRecording(file);
+            ::_exit(2);
+        } catch (const RecordingFormatError&) {
+            ::_exit(0);
+        } catch (...) {
+            ::_exit(1);
+        }
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+} // namespace
+
+TEST(RecordingFile, DecoderTakesNoSizeTheFileCannotBack)
+{
+    TemporaryFolder dir;
+    std::mt19937 rng(7);
+    const Recording recording = recordSnapshots(dir / "good.exe", randomSnapshots(rng, 9, 5, 10), randomBytes(rng, 300));
+    const std::vector<std::uint8_t>& good = recording.file;
+    const RecordingLayout layout = readRecordingLayout(good);
+    const std::size_t audio = std::size_t(layout.compressedAudio.data() - good.data());
+    const std::size_t trailer = audio - kDataMarker.size() - kTrailerSize;
+    const std::size_t firstChunk = std::size_t(layout.chunks[0].data() - good.data());
+    ASSERT_EQ(decodeWithLittleMemory(good), 2);
+
+    const auto withSize = [&](std::uint16_t width, std::uint16_t height) {
+        std::vector<std::uint8_t> file = good;
+        writeLe16(&file[trailer + 4 + 18], width);
+        writeLe16(&file[trailer + 4 + 22], height);
+        return file;
+    };
+    const auto replacing = [&](std::size_t at, std::size_t length, const std::vector<std::uint8_t>& bytes) {
+        std::vector<std::uint8_t> file(good.begin(), good.begin() + std::ptrdiff_t(at));
+        file.insert(file.end(), bytes.begin(), bytes.end());
+        file.insert(file.end(), good.begin() + std::ptrdiff_t(at + length), good.end());
+        return file;
+    };
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        int result;
+    };
+    const Case cases[] = {
+        {"pictures of 65535 x 65535", withSize(0xFFFF, 0xFFFF), 0},
+        {"rows longer than a RowPatch can be", withSize(10923, 5), 0},
+        {"more rows than a frame can count", withSize(9, 32768), 0},
+        {"the widest rows the records hold", withSize(10922, 5), 2},
+        {"sound declaring 4 GB", replacing(audio, layout.compressedAudio.size(), emptyBlockDeclaring(0xFFFFFFFF)), 0},
+        {"sound declaring more than a WAV holds", replacing(audio, layout.compressedAudio.size(), emptyBlockDeclaring(1ull << 40)), 0},
+        {"empty sound part", replacing(audio, layout.compressedAudio.size(), {}), 0},
+        {"chunk declaring a full FrameBuffer", replacing(firstChunk, layout.chunks[0].size(), emptyBlockDeclaring(kFrameBufferCapacity)), 0},
+        {"chunk declaring more than a FrameBuffer", replacing(firstChunk, layout.chunks[0].size(), emptyBlockDeclaring(1ull << 33)), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(decodeWithLittleMemory(c.file), c.result) << c.name;
 }
