@@ -249,7 +249,7 @@ TEST_F(PlayerTest, ShowsTheFramesAtTheirTimesAndEndsByItself)
     const std::vector<Step> steps = {
         {quarters(kRed, kBlue, kGreen, kWhite), {40, 4}, 300},
         {quarters(kGrey, kGrey, kRed, kBlue), {6, 26}, 2800},
-        {quarters(kGrey, kGrey, kRed, kBlue), {20, 20}, 7000}, // the pointer alone moves; the end
+        {quarters(kGrey, kGrey, kRed, kBlue), {20, 20}, 10000}, // the pointer alone moves; the end
     };
     const std::string name = "录象 é.exe";
     const auto path = dir_ / name;

@@ -9,6 +9,7 @@
 #include "recording/RecordingHost.h"
 #include "recording/RecordingScreen.h"
 #include "recording/format/RecordingDecoder.h"
+#include "recording/format/RecordingFileReader.h"
 #include "resources/RecordingIcon.h"
 #include "tests/support/TemporaryFolder.h"
 
@@ -245,7 +246,7 @@ TEST_F(RecordingControlTest, StopBeforeTheFirstSnapshotWritesTheScreenSizedTrail
     EXPECT_EQ(readLe16(decoded.trailer.header.data() + 22), 7);
 }
 
-TEST_F(RecordingControlTest, ContentBeyondTheFormatEndsTheRecordingWithAPlayableFile)
+TEST_F(RecordingControlTest, ContentBeyondTheFormatEndsTheRecordingWithAWholeFile)
 {
     struct Case {
         const char* name;
@@ -283,13 +284,21 @@ TEST_F(RecordingControlTest, ContentBeyondTheFormatEndsTheRecordingWithAPlayable
         }());
         EXPECT_FALSE(IconBlinkTimer().isActive());
         waitForRecordingThread();
-        const auto decoded = decode(path);
+        const std::vector<std::uint8_t> file = readWholeFile(path);
+        const auto layout = recording::readRecordingLayout(file);
+        EXPECT_EQ(readLe16(layout.trailer.header.data() + 18), c.width);
+        EXPECT_EQ(readLe16(layout.trailer.header.data() + 22), c.height);
+        if (!recording::pictureFitsFrameRecords(std::uint32_t(c.width), std::uint32_t(c.height))) {
+            // Pictures that no frame can describe: the decoder says so instead of building one.
+            EXPECT_TRUE(layout.chunks.empty());
+            EXPECT_THROW(recording::decodeRecording(file), recording::RecordingFormatError);
+            continue;
+        }
+        const auto decoded = recording::decodeRecording(file);
         ASSERT_EQ(decoded.frames.size(), c.framesKept);
         if (c.framesKept) {
             EXPECT_EQ(decoded.frames.back().picture, screen->shown.front());
         }
-        EXPECT_EQ(readLe16(decoded.trailer.header.data() + 18), c.width);
-        EXPECT_EQ(readLe16(decoded.trailer.header.data() + 22), c.height);
     }
 }
 
