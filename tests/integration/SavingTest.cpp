@@ -104,7 +104,8 @@ struct SavingSession {
 
     bool waitForMainWindow()
     {
-        mainWindow = session.waitForWindow(kMainTitle);
+        // Generous: a sanitized build on a busy machine starts slowly.
+        mainWindow = session.waitForWindow(kMainTitle, std::chrono::seconds(60));
         return mainWindow != 0;
     }
 
