@@ -13,10 +13,16 @@ SaturationTables saturationTables(int amount)
 {
     SaturationTables tables;
     tables.amount = amount;
+    // Each sign fills only the tables its branch reads: the step of a negative amount would be
+    // negative and has no uint8_t value.
+    if (amount > 0) {
+        for (int k = 0; k < 256; ++k)
+            tables.step[std::size_t(k)] = std::uint8_t(std::trunc((double(k) * amount) / 100.0));
+        return tables;
+    }
     for (int d = -255; d <= 255; ++d)
         tables.pull[std::size_t(d + 255)] = std::int16_t(std::floor((double(d) * amount) / 100.0));
     for (int k = 0; k < 256; ++k) {
-        tables.step[std::size_t(k)] = std::uint8_t(std::trunc((double(k) * amount) / 100.0));
         tables.fromAbove[std::size_t(k)] = std::uint8_t(-tables.pull[std::size_t(255 + k)]);
         tables.fromBelow[std::size_t(k)] = std::uint8_t(tables.pull[std::size_t(255 - k)]);
     }
