@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "picture/pixels/PixelReversal.h"
 #include "picture/pixels/PixelTranspose.h"
 
 namespace vornakel::pixels {
@@ -145,18 +146,23 @@ BmpImage RotatePicture180(std::span<const std::uint8_t> source, int width, int h
     const std::size_t w = std::size_t(width);
     const std::size_t h = std::size_t(height);
     const SourceRows rows = sourceRows(source, w, h);
-    // The source's header unchanged (a fresh one if the source has none), then zero pixel data.
-    BmpImage out(kBmpHeaderSize + rows.imageSize, 0);
+    // The source's header unchanged (a fresh one if the source has none), then the rows. Each row
+    // is reversed in a buffer that stays in the first-level cache and appended, so the result is
+    // written once, in order, and never zero-filled first.
+    BmpImage out;
+    out.reserve(kBmpHeaderSize + rows.imageSize);
+    out.resize(kBmpHeaderSize);
     if (source.size() >= kBmpHeaderSize)
         std::copy_n(source.begin(), kBmpHeaderSize, out.begin());
     else
         writeBmpHeader(out.data(), std::uint32_t(w), std::uint32_t(h));
+    std::vector<std::uint8_t> row(rows.stride, 0); // the padding after 3w stays zero
     for (std::size_t r = 0; r < h; ++r) {
-        std::uint8_t* to = out.data() + kBmpHeaderSize + r * rows.stride;
-        const std::uint8_t* from = rows.pixels + (h - 1 - r) * rows.stride + 3 * (w - 1);
-        for (std::size_t c = 0; c < w; ++c)
-            copyPixel(to + 3 * c, from - 3 * c);
+        detail::reversePixels(rows.pixels + (h - 1 - r) * rows.stride, row.data(), w);
+        out.insert(out.end(), row.begin(), row.end());
     }
+    // An image-size field larger than the rows: the bytes behind them are zero.
+    out.resize(kBmpHeaderSize + rows.imageSize, 0);
     return out;
 }
 

@@ -124,6 +124,19 @@ TEST(Rotations, MatchTheLiteralRuleOnRandomPictures)
     });
 }
 
+// Every width up to a few vector steps, so that each path's steps and the pixels left after them
+// meet at every possible place in a row.
+TEST(Rotations, HalfTurnEqualsTheLiteralRuleAtEveryWidthAroundTheVectorSteps)
+{
+    onEveryVectorPath([] {
+        std::mt19937 random(7);
+        for (int w = 1; w <= 70; ++w) {
+            const BmpImage image = randomPicture(w, 3, random);
+            ASSERT_EQ(RotatePicture180(image, w, 3), literal::halfTurn(image, w, 3)) << "width " << w;
+        }
+    });
+}
+
 TEST(Rotations, RowsAreAddressedThroughTheImageSizeField)
 {
     // A 3 x 2 picture stored with 16-byte rows: the size field says so, and the turn follows it.
