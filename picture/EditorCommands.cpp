@@ -5,6 +5,7 @@
 #include "picture/ResizeDialog.h"
 #include "platform/Dialogs.h"
 #include "platform/core/Files.h"
+#include "platform/core/PictureLimits.h"
 
 #include <QAction>
 #include <QCursor>
@@ -17,6 +18,24 @@ namespace {
 
 const char* const kNoPictureMessage = "没有需要处理的图片,请先打开一幅图片！";
 const char* const kUnreadablePictureMessage = "无法打开这个文件:它不能读取,或者不是BMP、JPEG或GIF图片。原来的图片保持不变。";
+const char* const kCutShortPictureMessage = "无法打开这个文件:BMP图片的像素数据不完整,文件可能被截断了。原来的图片保持不变。";
+// %1 x %2: the picture's size; %3, %4: the limits.
+const char* const kTooLargePictureMessage =
+    "无法打开这个文件:图片太大(%1×%2像素)。能打开的图片每边最多%3像素,总共最多%4像素。原来的图片保持不变。";
+
+QString refusalMessage(const LoadedPicture& loaded)
+{
+    switch (loaded.problem) {
+    case LoadedPicture::Problem::CutShort: return QString::fromUtf8(kCutShortPictureMessage);
+    case LoadedPicture::Problem::TooLarge:
+        return QString::fromUtf8(kTooLargePictureMessage)
+            .arg(loaded.width)
+            .arg(loaded.height)
+            .arg(kMaxPictureSide)
+            .arg(kMaxPicturePixels);
+    default: return QString::fromUtf8(kUnreadablePictureMessage);
+    }
+}
 
 FileDialogSpec pictureOpenDialog()
 {
@@ -88,12 +107,14 @@ void PictureProcessorWindow::openPicture()
     if (!path)
         return;
     std::vector<std::uint8_t> bytes = readWholeFile(path->toStdString());
-    const Picture picture = Picture::load(bytes);
-    if (picture.isNull()) {
-        // Keep the picture and the undo state as they are rather than show an empty canvas.
-        showMessageBox(this, QString::fromUtf8(kUnreadablePictureMessage), 16);
+    const LoadedPicture loaded = Picture::loadChecked(bytes);
+    if (loaded.picture.isNull()) {
+        // Keep the picture and the undo state as they are rather than show an empty, partial or
+        // cut picture.
+        showMessageBox(this, refusalMessage(loaded), 16);
         return;
     }
+    const Picture& picture = loaded.picture;
     // The opened file starts a fresh history: the last change belonged to another picture, and
     // redrawing it onto this one would mix the two.
     UndoPicture = std::move(bytes);

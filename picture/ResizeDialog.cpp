@@ -3,6 +3,7 @@
 #include "picture/PictureGlobals.h"
 #include "picture/PictureProcessorWindow.h"
 #include "platform/Dialogs.h"
+#include "platform/core/PictureLimits.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -11,14 +12,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace vornakel {
 
 namespace {
 
-const char* const kBadSizeMessage =
-    "请输入有效的宽度和高度:每边1到20000像素,总共不超过5000万像素。图片没有改变。";
+// %1: the longest side; %2: the most pixels in all.
+const char* const kBadSizeMessage = "请输入有效的宽度和高度:每边1到%1像素,总共不超过%2像素。图片没有改变。";
 
 QString wholeNumberText(double value) { return QString::number(std::round(value), 'f', 0); }
 
@@ -162,13 +164,15 @@ void ResizeDialog::OnResizeOkClicked()
     const auto width = boxNumber(*widthBox_), height = boxNumber(*heightBox_);
     const auto side = [](const std::optional<double>& value) { return value ? std::trunc(*value) : 0.0; };
     const double newWidth = side(width), newHeight = side(height);
-    if (newWidth < 1 || newHeight < 1 || newWidth > kMaxSide || newHeight > kMaxSide ||
-        newWidth * newHeight > kMaxPixels) {
-        showMessageBox(this, QString::fromUtf8(kBadSizeMessage), 16);
+    Canvas& canvas = *editor_.editorCanvas();
+    // A picture the program holds can keep its size: the pixel limit is for growing beyond it.
+    const double mostPixels = std::max(kMaxPixels, double(canvas.width()) * double(canvas.height()));
+    if (newWidth < 1 || newHeight < 1 || newWidth > kMaxPictureSide || newHeight > kMaxPictureSide ||
+        newWidth * newHeight > mostPixels) {
+        showMessageBox(this, QString::fromUtf8(kBadSizeMessage).arg(kMaxPictureSide).arg(mostPixels, 0, 'f', 0), 16);
         return;
     }
     repaintPictureWindows();
-    Canvas& canvas = *editor_.editorCanvas();
     canvas.setVisible(false);
     editor_.recordChange(PictureProcessorWindow::Change::NewSize, [&] {
         const Picture picture = Picture::load(UndoPicture);

@@ -17,9 +17,8 @@ class PictureProcessorWindow;
 class ResizeDialog : public QDialog {
     Q_OBJECT
 public:
-    // Sizes OK accepts: each side 1..kMaxSide pixels and at most kMaxPixels in all, so that the
-    // canvas and its pictures can always be allocated.
-    static constexpr int kMaxSide = 20000;
+    // Sizes OK accepts: each side 1..kMaxPictureSide pixels, and at most kMaxPixels in all or no
+    // more pixels than the picture has now, so that the canvas and its pictures can be allocated.
     static constexpr double kMaxPixels = 50'000'000.0;
 
     // Loads the dialog (without a parent window) for the editor's canvas and runs OnResizeDialogCreated.

@@ -7,13 +7,18 @@
 
 namespace vornakel {
 
+// What loading bytes gave: a picture, or why there is none.
+struct LoadedPicture;
+
 class Picture {
 public:
     Picture() = default;
     explicit Picture(QImage image) : image_(std::move(image)) {}
 
-    // Empty or unreadable bytes give a null picture (width and height 0, draws nothing).
+    // Empty, unreadable, cut short or too large bytes give a null picture (width and height 0,
+    // draws nothing).
     static Picture load(std::span<const std::uint8_t> bytes);
+    static LoadedPicture loadChecked(std::span<const std::uint8_t> bytes);
 
     bool isNull() const { return image_.isNull(); }
     int width() const { return image_.width(); }
@@ -22,6 +27,20 @@ public:
 
 private:
     QImage image_;
+};
+
+struct LoadedPicture {
+    enum class Problem {
+        None,
+        NotAPicture,
+        CutShort, // a BMP whose pixel rows stop before the header's size
+        TooLarge, // beyond the limits of platform/core/PictureLimits.h
+    };
+    Picture picture;
+    Problem problem = Problem::None;
+    // The size the bytes give; also set when the picture is too large.
+    std::int64_t width = 0;
+    std::int64_t height = 0;
 };
 
 } // namespace vornakel

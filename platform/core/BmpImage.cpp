@@ -1,5 +1,6 @@
 #include "platform/core/BmpImage.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace vornakel {
@@ -96,6 +97,52 @@ std::optional<BmpView> parseBmp24(std::span<const std::uint8_t> bytes)
     view.stride = layout->stride;
     view.pixels = bytes.data() + layout->pixelOffset;
     return view;
+}
+
+std::optional<BmpFileFacts> bmpFileFacts(std::span<const std::uint8_t> bytes)
+{
+    constexpr std::size_t kFileHeader = 14;
+    if (bytes.size() < kFileHeader + 12 || bytes[0] != 'B' || bytes[1] != 'M')
+        return std::nullopt;
+    const std::uint8_t* h = bytes.data();
+    const std::uint32_t infoSize = readLe32(h + 14);
+    std::int64_t width = 0, height = 0;
+    std::uint32_t bits = 0, compression = 0, colours = 0, entryBytes = 4;
+    if (infoSize == 12) { // the old OS/2 header
+        width = readLe16(h + 18);
+        height = readLe16(h + 20);
+        bits = readLe16(h + 24);
+        entryBytes = 3;
+    } else if (infoSize >= 40 && bytes.size() >= kBmpHeaderSize) {
+        width = std::int32_t(readLe32(h + 18));
+        height = std::int32_t(readLe32(h + 22));
+        bits = readLe16(h + 28);
+        compression = readLe32(h + 30);
+        colours = readLe32(h + 46);
+    } else {
+        return std::nullopt;
+    }
+    BmpFileFacts facts;
+    facts.width = width;
+    facts.height = height < 0 ? -height : height;
+    // Uncompressed rows, plain or with channel masks; run-length and embedded JPEG or PNG data
+    // have no fixed size.
+    constexpr std::uint32_t kRgb = 0, kBitFields = 3, kAlphaBitFields = 6;
+    if (compression != kRgb && compression != kBitFields && compression != kAlphaBitFields)
+        return facts;
+    if (width <= 0 || height == 0 || bits == 0 || bits > 32 || colours > 256)
+        return facts;
+    // The rows start at the offset the header gives, or after the colour table and masks when
+    // those reach further (decoders read on from there).
+    std::uint64_t tables = 0;
+    if (bits <= 8)
+        tables = std::uint64_t(colours != 0 ? colours : 1u << bits) * entryBytes;
+    else if (infoSize == 40 && compression != kRgb)
+        tables = compression == kBitFields ? 12 : 16;
+    const std::uint64_t start = std::max<std::uint64_t>(readLe32(h + 10), kFileHeader + infoSize + tables);
+    const std::uint64_t stride = (std::uint64_t(width) * bits + 31) / 32 * 4;
+    facts.cutShort = start + stride * std::uint64_t(facts.height) > bytes.size();
+    return facts;
 }
 
 } // namespace vornakel

@@ -54,6 +54,17 @@ struct BmpView {
 };
 std::optional<BmpView> parseBmp24(std::span<const std::uint8_t> bytes);
 
+// What the header of a BMP file of any kind says, before a decoder reads it.
+struct BmpFileFacts {
+    std::int64_t width = 0;
+    std::int64_t height = 0; // rows, top-down or bottom-up
+    // Uncompressed rows (any bit depth) that the file holds fewer of than the header promises.
+    // Compressed rows have no fixed size and never count as cut short.
+    bool cutShort = false;
+};
+// Empty when the bytes do not start with a BMP header of a known kind.
+std::optional<BmpFileFacts> bmpFileFacts(std::span<const std::uint8_t> bytes);
+
 // Where such a BMP file keeps its pixels, from its first kBmpHeaderSize bytes (or more) and its
 // length: parseBmp24's checks without the pixels at hand, for reading them from the file bit by bit.
 struct BmpLayout {

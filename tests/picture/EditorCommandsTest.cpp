@@ -173,7 +173,24 @@ TEST_F(OpenFixture, UnreadableOrForeignFilesLeaveEverythingAsItWas)
     const std::string cut = (folder / "header-only.bmp").string();
     ASSERT_TRUE(writeWholeFile(cut, headerOnly));
 
-    for (const std::string& path : {text, empty, cut, (folder / "missing.gif").string(), folder.string()}) {
+    // Wider than a window can be, and pixel rows that stop half-way.
+    const std::string wide = (folder / "wide.bmp").string();
+    ASSERT_TRUE(writeWholeFile(wide, filledPicture(40000, 2, 0x33)));
+    BmpImage halfRows = patternPicture(81, 61);
+    halfRows.resize(kBmpHeaderSize + (halfRows.size() - kBmpHeaderSize) / 2);
+    const std::string halfCut = (folder / "half.bmp").string();
+    ASSERT_TRUE(writeWholeFile(halfCut, halfRows));
+
+    const std::pair<std::string, const char*> cases[] = {
+        {text, "不是BMP、JPEG或GIF图片"},
+        {empty, "不是BMP、JPEG或GIF图片"},
+        {cut, "不完整"},
+        {(folder / "missing.gif").string(), "不能读取"},
+        {folder.string(), "不能读取"},
+        {wide, "图片太大(40000×2像素)。能打开的图片每边最多32767像素,总共最多268435456像素"},
+        {halfCut, "不完整"},
+    };
+    for (const auto& [path, reason] : cases) {
         SCOPED_TRACE(path);
         ScriptedResponder::clearShownMessages();
         ScriptedResponder::answerNextFileDialog(QString::fromStdString(path));
@@ -181,7 +198,8 @@ TEST_F(OpenFixture, UnreadableOrForeignFilesLeaveEverythingAsItWas)
         const auto messages = ScriptedResponder::shownMessages();
         ASSERT_EQ(messages.size(), 1u);
         EXPECT_EQ(messages[0].flags, 16);
-        EXPECT_TRUE(messages[0].text.contains(QStringLiteral("无法打开")));
+        EXPECT_TRUE(messages[0].text.startsWith(QStringLiteral("无法打开这个文件:")));
+        EXPECT_TRUE(messages[0].text.contains(QString::fromUtf8(reason))) << messages[0].text.toStdString();
         EXPECT_EQ(shown(), before);
         EXPECT_EQ(editorCanvas().pos(), place);
         EXPECT_EQ(UndoPicture, undoBefore);

@@ -153,7 +153,7 @@ TEST_F(ResizeFixture, BadSizesAreRefusedAndThePictureStays)
 {
     const QString cases[][2] = {
         {"", "300"},    {"abc", "300"}, {"400", "-5"},    {"0", "300"},    {"0.5", "300"},
-        {"400", "1e400"}, {"20001", "10"}, {"10000", "10000"}, {"nan", "3"},
+        {"400", "1e400"}, {"32768", "10"}, {"10000", "10000"}, {"nan", "3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE((c[0] + "x" + c[1]).toStdString());
@@ -172,6 +172,37 @@ TEST_F(ResizeFixture, BadSizesAreRefusedAndThePictureStays)
         EXPECT_EQ(shown(), before);
         EXPECT_EQ(UndoPicture, undoBefore);
         EXPECT_EQ(LastChangeResized, 0);
+    }
+}
+
+// A picture beyond the limit for new sizes (it opened, so the program holds it) keeps its size and
+// may shrink; only growing past both the limit and its own size is refused.
+TEST_F(ResizeFixture, APictureBeyondTheNewSizeLimitCanKeepItsSize)
+{
+    constexpr int w = 10000, h = 5001;
+    static_assert(double(w) * h > ResizeDialog::kMaxPixels);
+    open(filledPicture(w, h, 0x5A));
+    struct Case {
+        const char* width;
+        bool accepted;
+    };
+    for (const Case& c : {Case{"10000", true}, Case{"10001", false}, Case{"9000", true}}) {
+        SCOPED_TRACE(c.width);
+        const QSize before = canvasSize();
+        ScriptedResponder::clearShownMessages();
+        dialog = std::make_unique<ResizeDialog>(*window);
+        QTest::mouseClick(dialog->keepAspectCheckBox(), Qt::LeftButton);
+        type(dialog->widthBox(), QString::fromLatin1(c.width));
+        dialog->okButton()->click();
+        const auto messages = ScriptedResponder::shownMessages();
+        if (c.accepted) {
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ(canvasSize(), QSize(QString::fromLatin1(c.width).toInt(), h));
+        } else {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_TRUE(messages[0].text.contains(QStringLiteral("50010000"))) << messages[0].text.toStdString();
+            EXPECT_EQ(canvasSize(), before);
+        }
     }
 }
 
