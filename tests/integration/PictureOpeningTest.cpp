@@ -63,32 +63,37 @@ bool makeQuadrants(const XSession& session, int w, int h, const std::string& pat
     return session.run(command).output.find("ok") != std::string::npos;
 }
 
-// Size and pixels of a BMP file as netpbm reads them.
-std::optional<std::pair<int, int>> bmpSizeWithNetpbm(const XSession& session, const std::string& path)
+// Size and pixels of a BMP file as netpbm reads them; the file is decoded once.
+struct NetpbmReading {
+    int width = 0, height = 0;
+    std::vector<Rgb> pixels;
+};
+
+std::optional<NetpbmReading> readWithNetpbm(const XSession& session, const std::string& path,
+                                            const std::vector<std::pair<int, int>>& points)
 {
-    int w = 0, h = 0;
-    const std::string out = session.run("bmptopnm " + shellQuote(path) + " 2>/dev/null | pnmfile").output;
-    const auto by = out.find(" by ");
+    const std::string ppm = session.directory() + "/readback.ppm";
+    NetpbmReading reading;
+    const std::string info = session.run("bmptopnm " + shellQuote(path) + " 2>/dev/null > " + ppm + " && pnmfile " + ppm).output;
+    const auto by = info.find(" by ");
     if (by == std::string::npos || by < 1)
         return std::nullopt;
-    const auto numberStart = out.find_last_of(' ', by - 1);
-    if (std::sscanf(out.c_str() + numberStart, "%d by %d", &w, &h) != 2)
+    if (std::sscanf(info.c_str() + info.find_last_of(' ', by - 1), "%d by %d", &reading.width, &reading.height) != 2)
         return std::nullopt;
-    return std::pair{w, h};
-}
-
-std::optional<Rgb> bmpPixelWithNetpbm(const XSession& session, const std::string& path, int x, int y)
-{
-    const std::string out = session
-                                .run("bmptopnm " + shellQuote(path) + " 2>/dev/null | pamcut " + std::to_string(x) +
-                                     " " + std::to_string(y) + " 1 1 | pnmtoplainpnm")
-                                .output;
-    // "P3\n1 1\n255\nR G B"
-    Rgb rgb{};
-    int w = 0, h = 0, max = 0;
-    if (std::sscanf(out.c_str(), "P3 %d %d %d %d %d %d", &w, &h, &max, &rgb[0], &rgb[1], &rgb[2]) != 6)
-        return std::nullopt;
-    return rgb;
+    for (const auto& [x, y] : points) {
+        const std::string out = session
+                                    .run("pamcut " + std::to_string(x) + " " + std::to_string(y) + " 1 1 " + ppm +
+                                         " 2>/dev/null | pnmtoplainpnm")
+                                    .output;
+        // "P3\n1 1\n255\nR G B"
+        Rgb rgb{};
+        int w = 0, h = 0, max = 0;
+        if (std::sscanf(out.c_str(), "P3 %d %d %d %d %d %d", &w, &h, &max, &rgb[0], &rgb[1], &rgb[2]) != 6)
+            return std::nullopt;
+        reading.pixels.push_back(rgb);
+    }
+    session.run("rm -f " + ppm);
+    return reading;
 }
 
 bool near(const Rgb& a, const Rgb& b, int tolerance)
@@ -200,23 +205,20 @@ TEST(PictureOpening, LargePhotosOpenWholeAndWhatCannotBeShownExactlyIsRefused)
                 break; // a large file once is enough
         }
         for (const std::string& path : savedFiles) {
-            const auto size = bmpSizeWithNetpbm(session, path);
-            ASSERT_TRUE(size);
+            const std::vector<std::pair<int, int>> centres{{c.width / 4, c.height / 4},
+                                                           {3 * c.width / 4, c.height / 4},
+                                                           {c.width / 4, 3 * c.height / 4},
+                                                           {3 * c.width / 4, 3 * c.height / 4}};
+            const auto reading = readWithNetpbm(session, path, c.width > 0 ? centres : std::vector<std::pair<int, int>>{});
+            ASSERT_TRUE(reading);
             if (c.width == 0) {
                 // Refused: the earlier picture is what is saved, nothing cut from the file.
-                EXPECT_EQ(*size, (std::pair{kEarlierWidth, kEarlierHeight}));
+                EXPECT_EQ(std::pair(reading->width, reading->height), (std::pair{kEarlierWidth, kEarlierHeight}));
                 continue;
             }
-            EXPECT_EQ(*size, (std::pair{c.width, c.height}));
-            const std::array<std::pair<int, int>, 4> centres{{{c.width / 4, c.height / 4},
-                                                              {3 * c.width / 4, c.height / 4},
-                                                              {c.width / 4, 3 * c.height / 4},
-                                                              {3 * c.width / 4, 3 * c.height / 4}}};
-            for (std::size_t q = 0; q < 4; ++q) {
-                const auto pixel = bmpPixelWithNetpbm(session, path, centres[q].first, centres[q].second);
-                ASSERT_TRUE(pixel);
-                EXPECT_TRUE(near(*pixel, kQuadrants[q], 6)) << "quadrant " << q;
-            }
+            EXPECT_EQ(std::pair(reading->width, reading->height), (std::pair{c.width, c.height}));
+            for (std::size_t q = 0; q < 4; ++q)
+                EXPECT_TRUE(near(reading->pixels[q], kQuadrants[q], 6)) << "quadrant " << q;
         }
         if (savedFiles.size() == 2) {
             EXPECT_EQ(readWholeFile(savedFiles[0]), readWholeFile(savedFiles[1])) << "differs between openings";

@@ -50,9 +50,10 @@ TEST(PictureLoad, PhotosBeyondTheDecodersDefaultLimitOpenAtFullSize)
     // 7000 x 5000 in 32-bit pixels is 140 MB, past Qt's default allocation limit of 128 MB.
     QImage photo(7000, 5000, QImage::Format_RGB32);
     photo.fill(QColor(30, 140, 220));
-    for (const char* format : {"JPG", "PNG"}) {
+    // JPEG only: a large PNG is opened on the desktop in the integration tests.
+    for (const char* format : {"JPG"}) {
         SCOPED_TRACE(format);
-        const auto bytes = encoded(photo, format);
+        const auto bytes = encoded(photo, format, 50);
         ASSERT_FALSE(bytes.empty());
         const LoadedPicture loaded = Picture::loadChecked(bytes);
         EXPECT_EQ(loaded.problem, Problem::None);
