@@ -10,6 +10,7 @@
 #include "app/ScreenCaptures.h"
 #include "app/SubsystemCommands.h"
 #include "picture/PictureGlobals.h"
+#include "platform/ExitSignals.h"
 #include "recording/RecordingControl.h"
 
 #include <QApplication>
@@ -61,6 +62,14 @@ int ProgramMain(QApplication& application)
     QObject::connect(window.get(), &MainWindow::destroying, [] {
         OnMainDestroying();
         QCoreApplication::quit();
+    });
+    // A logout, a shutdown or Ctrl+C ends the program as closing MainWindow does: a running
+    // recording is stopped and its file finished first.
+    handleExitSignals([] {
+        if (MainWindow* main = mainWindow())
+            main->close();
+        else
+            QCoreApplication::quit();
     });
     connectSubsystemCommands();
     installMainCommands(*window);

@@ -215,6 +215,9 @@ pid_t XSession::spawn(const std::vector<std::string>& argv, const std::string& l
     const pid_t pid = ::fork();
     if (pid == 0) {
         ::setpgid(0, 0);
+        // As a desktop starts programs, whatever the test runner ignores.
+        for (int signal : {SIGINT, SIGHUP, SIGTERM, SIGQUIT})
+            ::signal(signal, SIG_DFL);
         // Ends with the test process, also when that is killed and cannot stop it.
         ::prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (::getppid() != parent)
