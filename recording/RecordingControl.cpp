@@ -1,7 +1,9 @@
 #include "recording/RecordingControl.h"
 
 #include "platform/Dialogs.h"
+#include "platform/WindowMinimise.h"
 #include "platform/core/BmpImage.h"
+#include "platform/core/Files.h"
 #include "platform/core/ProgramFolders.h"
 #include "recording/AudioControl.h"
 #include "recording/RecordingGlobals.h"
@@ -95,12 +97,18 @@ void StartRecording()
     const auto path = askSaveFileName(recordingWindow(), spec);
     if (!path)
         return;
+    // A file that cannot be made is said now, not found out later from a recording without one.
+    if (const std::string problem = fileCreationProblem(path->toStdString()); !problem.empty()) {
+        showMessageBox(recordingWindow(),
+                       QStringLiteral("无法创建录象文件\n%1\n%2").arg(*path, QString::fromLocal8Bit(problem)), 16);
+        return;
+    }
     // The recording state is single: a previous recording still finishing its file keeps it
     // until it is done.
     waitForRecordingThread();
     if (QWidget* window = recordingWindow()) {
         settleActivation(*window);
-        window->setWindowState((window->windowState() & ~Qt::WindowMaximized) | Qt::WindowMinimized);
+        minimiseWindow(*window);
     }
     RecordingActive = 1;
     IconBlinkTimer().start(100);

@@ -145,6 +145,21 @@ std::string whyNotWritable(const std::string& folder)
     return std::strerror(errno);
 }
 
+std::string fileCreationProblem(const std::string& path)
+{
+    struct stat status {};
+    const bool existed = ::lstat(path.c_str(), &status) == 0;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        char text[256];
+        return strerror_r(errno, text, sizeof text);
+    }
+    ::close(fd);
+    if (!existed)
+        ::unlink(path.c_str());
+    return {};
+}
+
 bool createDirectory(const std::string& path) { return ::mkdir(path.c_str(), 0755) == 0; }
 
 std::string baseName(const std::string& path)

@@ -31,6 +31,10 @@ bool deleteFile(const std::string& path);
 // Why this user cannot create files in the folder (the system's reason); empty text when they can.
 std::string whyNotWritable(const std::string& folder);
 
+// Empty text when the file can be created (or rewritten, when it exists), else the system's reason.
+// The check leaves nothing behind: a file it had to create is deleted again.
+std::string fileCreationProblem(const std::string& path);
+
 // Creates one directory (not its parents). Returns false on failure.
 bool createDirectory(const std::string& path);
 

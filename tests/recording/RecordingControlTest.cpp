@@ -21,6 +21,8 @@
 #include <QWidget>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -39,7 +41,7 @@ struct ScriptedScreen {
     std::function<void(int pass, BmpImage&)> script;
     std::function<ScreenPoint(int pass)> pointer = [](int pass) { return ScreenPoint{pass, 2 * pass}; };
     bool snapshotsFail = false;
-    int passDelayMs = 2;
+    std::atomic<int> passDelayMs = 2; // changed by the test while the recording thread runs
 
     std::mutex mutex;
     std::vector<BmpImage> shown;
@@ -58,7 +60,7 @@ public:
     }
     bool snapshot(BmpImage& out) override
     {
-        std::this_thread::sleep_for(std::chrono::milliseconds(screen_->passDelayMs));
+        std::this_thread::sleep_for(std::chrono::milliseconds(screen_->passDelayMs.load()));
         if (screen_->snapshotsFail)
             return false;
         out = makeBmpImage(std::uint32_t(screen_->width), std::uint32_t(screen_->height));
@@ -213,6 +215,33 @@ TEST_F(RecordingControlTest, CancelledDialogStartsNothingButTheFolder)
     EXPECT_FALSE(window.isMinimized());
     EXPECT_FALSE(recordingThreadAlive());
     EXPECT_TRUE(fs::is_empty(recordingPath("")));
+}
+
+TEST_F(RecordingControlTest, AFileThatCannotBeCreatedIsReportedAndNothingStarts)
+{
+    fs::create_directories(recordingPath("a folder.exe"));
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {recordingPath("missing/x.exe"), std::strerror(ENOENT)},
+        {recordingPath("a folder.exe"), std::strerror(EISDIR)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        ScriptedResponder::clearShownMessages();
+        ScriptedResponder::answerNextFileDialog(QString::fromStdString(c.path));
+        StartRecording();
+        const auto messages = ScriptedResponder::shownMessages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_TRUE(messages[0].text.contains(QString::fromStdString(c.path))) << messages[0].text.toStdString();
+        EXPECT_TRUE(messages[0].text.contains(QString::fromStdString(c.reason))) << messages[0].text.toStdString();
+        EXPECT_EQ(RecordingActive, 0);
+        EXPECT_FALSE(recordingThreadAlive());
+        EXPECT_FALSE(window.isMinimized());
+    }
+    EXPECT_FALSE(fs::exists(recordingPath("missing")));
 }
 
 TEST_F(RecordingControlTest, RecordingWritesAPlayableExecutableFileOfWhatTheScreenShowed)

@@ -1,0 +1,196 @@
+// Recordings that end otherwise than by F5 (a signal, a change of the screen's size), recordings
+// that cannot start, and MainWindow after a recording. Every case ends with a finished file that
+// the decoder and the player take, or with a message.
+#include "ProgramSession.h"
+#include "ProgramWindows.h"
+
+#include "platform/core/Files.h"
+#include "platform/core/Ini.h"
+#include "recording/format/RecordingDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace vornakel;
+using namespace vornakel::testing;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kSaveDialog = "请输入文件名";
+// Message boxes of the program carry its name as their title.
+constexpr const char* kMessageBox = "Vornakel";
+
+struct RecordingEnds : ::testing::Test {
+    XSession session{withProgram({.withSound = true})};
+    unsigned long window = 0;
+
+    void SetUp() override { writeIniValue(session.programPath("config.ini"), "Notice", "Host", "127.0.0.1:9"); }
+
+    void startProgram()
+    {
+        session.startProgram();
+        window = session.waitForWindow("VornakelV1.2");
+        ASSERT_NE(window, 0u) << "MainWindow did not appear";
+    }
+
+    std::string recordingsFolder() const { return session.programPath("录象文件"); }
+
+    // Starts a recording into path through the toolbar and the save dialog. The dialog opens in
+    // the recordings folder, where the name alone will do (xdotool types no Chinese).
+    void startRecording(const std::string& path)
+    {
+        ASSERT_TRUE(clickStartRecording(session, window));
+        const fs::path chosen(path);
+        const std::string typed = chosen.parent_path() == recordingsFolder() ? chosen.filename().string() : path;
+        ASSERT_TRUE(chooseFileInDialog(session, kSaveDialog, typed)) << "the save dialog did not take " << typed;
+    }
+
+    // Starts a recording and gives it a few changes to store.
+    void record(const std::string& path)
+    {
+        startRecording(path);
+        ASSERT_TRUE(XSession::waitUntil([&] { return fileExists(path); })) << "no recording file";
+        for (const char* colour : {"#204060", "#a03020"}) {
+            session.run(std::string("xsetroot -solid '") + colour + "'");
+            session.xdotool("mousemove 300 300 sleep 0.3 mousemove 600 400 sleep 0.3");
+        }
+    }
+
+    static bool finished(const std::string& path)
+    {
+        try {
+            recording::decodeRecording(readWholeFile(path));
+            return true;
+        } catch (const std::exception&) {
+            return false;
+        }
+    }
+
+    std::string wmState(unsigned long id) const
+    {
+        return session.run("xprop -id " + std::to_string(id) + " WM_STATE | grep -o 'window state: .*'").output;
+    }
+
+    // The decoder reads the whole file and the player opens it as a recording.
+    void expectFinishedAndPlayable(const std::string& path)
+    {
+        recording::DecodedRecording decoded;
+        ASSERT_NO_THROW(decoded = recording::decodeRecording(readWholeFile(path))) << path;
+        EXPECT_FALSE(decoded.frames.empty());
+        EXPECT_GT(decoded.wav.size(), 44u) << "no sound";
+        EXPECT_FALSE(fileExists(recordingsFolder() + "/temp.wav"));
+
+        session.startProgramFile(path);
+        const unsigned long player = session.waitForWindow(fs::path(path).filename().string());
+        EXPECT_NE(player, 0u) << "the player did not open the recording";
+        ::kill(session.programPid(), SIGTERM);
+        session.waitProgramExit(std::chrono::seconds(10));
+        std::ifstream log(session.programLogFile());
+        const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+        EXPECT_EQ(text.find("cannot play"), std::string::npos) << text;
+    }
+};
+
+} // namespace
+
+TEST_F(RecordingEnds, ExitSignalsFinishTheRecordingAndEndTheProgram)
+{
+    struct Case {
+        int signal;
+        bool recording;
+    };
+    const Case cases[] = {{SIGTERM, true}, {SIGHUP, true}, {SIGINT, true}, {SIGTERM, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signal)) + (c.recording ? " while recording" : " with no recording"));
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+        const std::string file = recordingsFolder() + "/signal" + std::to_string(c.signal) + ".exe";
+        if (c.recording) {
+            ASSERT_NO_FATAL_FAILURE(record(file));
+        }
+        ASSERT_EQ(::kill(session.programPid(), c.signal), 0);
+        const auto code = session.waitProgramExit(std::chrono::seconds(30));
+        ASSERT_TRUE(code.has_value()) << "the program did not end";
+        EXPECT_EQ(*code, 0);
+        if (c.recording)
+            expectFinishedAndPlayable(file);
+    }
+}
+
+TEST_F(RecordingEnds, AFolderThatCannotTakeTheFileIsReportedAndNothingStarts)
+{
+    const std::string readOnly = session.directory() + "/read-only";
+    fs::create_directories(readOnly);
+    ::chmod(readOnly.c_str(), 0555);
+    // Root writes into any folder: the program runs without that privilege.
+    std::vector<std::string> environment;
+    if (::geteuid() == 0) {
+        const std::string wrapper = session.directory() + "/unprivileged";
+        std::ofstream(wrapper) << "#!/bin/sh\nexec setpriv --bounding-set -dac_override,-dac_read_search "
+                               << shellQuote(session.programPath("vornakel")) << "\n";
+        ::chmod(wrapper.c_str(), 0755);
+        session.startProgramFile(wrapper);
+        window = session.waitForWindow("VornakelV1.2");
+        ASSERT_NE(window, 0u);
+    } else {
+        ASSERT_NO_FATAL_FAILURE(startProgram());
+    }
+    const std::string paths[] = {readOnly + "/refused.exe", session.directory() + "/missing/folder/refused.exe"};
+    for (const std::string& path : paths) {
+        SCOPED_TRACE(path);
+        ASSERT_NO_FATAL_FAILURE(startRecording(path));
+        const unsigned long message = session.waitForWindow(kMessageBox, std::chrono::seconds(10));
+        ASSERT_NE(message, 0u) << "no message";
+        EXPECT_EQ(wmState(window), "window state: Normal\n") << "MainWindow was minimised";
+        session.xdotool("windowactivate --sync " + std::to_string(message) + " key Return");
+        EXPECT_TRUE(session.waitForNoWindow(kMessageBox));
+        EXPECT_FALSE(fileExists(path));
+        EXPECT_TRUE(waitUntilActive(session, window));
+    }
+    // Nothing runs: the window's activation stops nothing and the program ends at once.
+    session.run("wmctrl -i -c " + std::to_string(window));
+    EXPECT_TRUE(session.waitProgramExit(std::chrono::seconds(10)).has_value());
+}
+
+TEST_F(RecordingEnds, AScreenSizeChangeEndsTheRecordingWithAFinishedFileAndAMessage)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const std::string file = recordingsFolder() + "/resized.exe";
+    ASSERT_NO_FATAL_FAILURE(record(file));
+    session.run("xrandr --fb 1280x720 2>/dev/null");
+    ASSERT_NE(session.waitForWindow(kMessageBox, std::chrono::seconds(15)), 0u) << "no message";
+    ASSERT_TRUE(XSession::waitUntil([&] { return finished(file); })) << "the file was not finished";
+    session.run("wmctrl -c " + std::string(kMessageBox));
+    session.run("wmctrl -i -c " + std::to_string(window));
+    ASSERT_TRUE(session.waitProgramExit(std::chrono::seconds(20)).has_value());
+    expectFinishedAndPlayable(file);
+    const auto decoded = recording::decodeRecording(readWholeFile(file));
+    EXPECT_EQ(readLe16(decoded.trailer.header.data() + 18), 1920);
+    EXPECT_EQ(readLe16(decoded.trailer.header.data() + 22), 1080);
+}
+
+TEST_F(RecordingEnds, F10AfterARecordingLeavesMainWindowOnTheScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const auto captureAndCheck = [&](const char* when) {
+        SCOPED_TRACE(when);
+        session.xdotool("windowactivate --sync " + std::to_string(window));
+        ASSERT_TRUE(waitUntilActive(session, window));
+        session.xdotool("key F10");
+        XSession::sleepMs(1500);
+        EXPECT_EQ(wmState(window), "window state: Normal\n");
+    };
+    captureAndCheck("before any recording");
+    const std::string file = recordingsFolder() + "/f10.exe";
+    ASSERT_NO_FATAL_FAILURE(record(file));
+    EXPECT_EQ(wmState(window), "window state: Iconic\n");
+    session.xdotool("key F5");
+    ASSERT_TRUE(XSession::waitUntil([&] { return finished(file); })) << "the file was not finished";
+    captureAndCheck("after a recording");
+    captureAndCheck("again");
+}
