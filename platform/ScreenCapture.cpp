@@ -119,6 +119,20 @@ bool ScreenCapture::usesSharedMemory() const { return state_->shm; }
 int ScreenCapture::width() const { return state_->screen ? state_->screen->width_in_pixels : 0; }
 int ScreenCapture::height() const { return state_->screen ? state_->screen->height_in_pixels : 0; }
 
+ScreenPoint ScreenCapture::currentSize()
+{
+    if (!connected())
+        return {};
+    const XcbReply<xcb_get_geometry_reply_t> geometry(xcb_get_geometry_reply(
+        state_->connection, xcb_get_geometry(state_->connection, state_->screen->root), nullptr));
+    if (!geometry)
+        return {};
+    return {geometry->width, geometry->height};
+}
+
+xcb_connection_t* ScreenCapture::connection() const { return state_->connection; }
+std::uint32_t ScreenCapture::rootWindow() const { return state_->screen ? state_->screen->root : 0; }
+
 ScreenPoint ScreenCapture::cursorPosition()
 {
     if (!connected())
@@ -140,6 +154,20 @@ const std::uint8_t* ScreenCapture::grabRawBgrx(int x, int y, int w, int h, std::
 }
 
 bool ScreenCapture::snapshot(BmpImage& out) { return grabRect(0, 0, width(), height(), out); }
+
+bool ScreenCapture::grabRows(int top, int bottom, BmpImage& picture)
+{
+    if (!connected() || top < 0 || bottom > height() || top >= bottom
+        || picture.size() != bmpFileSize(std::uint32_t(width()), std::uint32_t(height()))
+        || readLe32(picture.data() + 18) != std::uint32_t(width()) || readLe32(picture.data() + 22) != std::uint32_t(height()))
+        return false;
+    std::size_t stride = 0;
+    const std::uint8_t* rows = state_->grab(0, top, width(), bottom - top, stride);
+    if (!rows)
+        return false;
+    bmpRowsFromBgrx(rows, stride, std::uint32_t(top), std::uint32_t(bottom - top), picture);
+    return true;
+}
 
 bool ScreenCapture::grabRect(int x, int y, int w, int h, BmpImage& out)
 {

@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+struct xcb_connection_t;
+
 namespace vornakel {
 
 struct ScreenPoint {
@@ -29,12 +31,23 @@ public:
     bool connected() const;
     bool usesSharedMemory() const;
 
+    // The screen's size when the connection was made.
     int width() const;
     int height() const;
+    // The screen's size now, asked from the server ({0, 0} when not connected).
+    ScreenPoint currentSize();
     ScreenPoint cursorPosition();
+
+    // The capture's own connection (nullptr when not connected) and the root window, for watchers
+    // whose events must arrive in order with this capture's grabs (ScreenChanges).
+    xcb_connection_t* connection() const;
+    std::uint32_t rootWindow() const;
 
     // The whole screen as a BmpImage; out's storage is reused. False (out empty) on failure.
     bool snapshot(BmpImage& out);
+    // Screen rows top .. bottom - 1 into picture, a BmpImage of the whole screen (a snapshot taken
+    // before); its other rows stay as they are. False (picture untouched) on failure.
+    bool grabRows(int top, int bottom, BmpImage& picture);
     // The rectangle of the screen as a BmpImage of w x h; parts outside the screen are black.
     bool grabRect(int x, int y, int w, int h, BmpImage& out);
     // The rectangle as w x h BGRX pixels into target (rows targetStride bytes apart), the fourth

@@ -1,5 +1,7 @@
 #include "recording/RecordingScreen.h"
 
+#include <thread>
+
 namespace vornakel {
 
 namespace {
@@ -10,21 +12,38 @@ public:
     int height() override { return capture_.height(); }
     ScreenPoint cursorPosition() override { return capture_.cursorPosition(); }
     bool snapshot(BmpImage& out) override { return capture_.snapshot(out); }
+    std::optional<RowBand> changedRows() override
+    {
+        if (!changes_.tracksDrawing())
+            return std::nullopt;
+        return changes_.takeChangedRows();
+    }
+    bool grabRows(RowBand band, BmpImage& picture) override
+    {
+        return capture_.grabRows(band.top, band.bottom, picture);
+    }
+    bool resized() override { return changes_.screenResized(); }
+    void waitForChange(std::chrono::milliseconds timeout) override { changes_.waitForChange(timeout); }
 
 private:
     ScreenCapture capture_;
+    ScreenChanges changes_{capture_};
 };
 
 RecordingScreenFactory testingFactory;
 
 } // namespace
 
+void RecordingScreen::waitForChange(std::chrono::milliseconds timeout) { std::this_thread::sleep_for(timeout); }
+
 std::unique_ptr<RecordingScreen> makeRecordingScreen()
 {
     if (testingFactory)
         return testingFactory();
-    return std::make_unique<XRecordingScreen>();
+    return makeXRecordingScreen();
 }
+
+std::unique_ptr<RecordingScreen> makeXRecordingScreen() { return std::make_unique<XRecordingScreen>(); }
 
 ScreenPoint recordingScreenSize()
 {
@@ -32,7 +51,7 @@ ScreenPoint recordingScreenSize()
         auto screen = testingFactory();
         return {screen->width(), screen->height()};
     }
-    return {uiScreenCapture().width(), uiScreenCapture().height()};
+    return uiScreenCapture().currentSize();
 }
 
 void setRecordingScreenFactoryForTesting(RecordingScreenFactory factory) { testingFactory = std::move(factory); }

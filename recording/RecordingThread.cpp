@@ -5,6 +5,7 @@
 #include "player/PlayerImage.h"
 #include "recording/AudioControl.h"
 #include "recording/BackgroundChunkWriter.h"
+#include "recording/FrameLoop.h"
 #include "recording/RecordingBusyNotice.h"
 #include "recording/RecordingControl.h"
 #include "recording/RecordingEndReport.h"
@@ -16,19 +17,18 @@
 
 #include <QCoreApplication>
 
-#include <chrono>
 #include <exception>
 #include <span>
-#include <thread>
 
 namespace vornakel {
 
 namespace {
 
-using recording::EncodeResult;
-
-// A pass whose snapshot failed (no X server answered) waits this long before the next one.
-constexpr auto kSnapshotRetryDelay = std::chrono::milliseconds(20);
+// The message for a recording that the screen's change of size ended.
+QString screenResizedMessage(const std::string& path)
+{
+    return QStringLiteral("屏幕大小改变了，录象到此结束。\n录象文件已保存：%1").arg(QString::fromStdString(path));
+}
 
 } // namespace
 
@@ -49,37 +49,8 @@ void RecordingThreadMain()
         buffer, [&chunkWriter](recording::FrameBuffer& full) { chunkWriter.flush(full); },
         [startTime] { return std::int32_t(millisecondCounter() - startTime); });
 
-    // Frame loop. PreviousSnapshot and CurrentSnapshot trade their storage every pass instead of
-    // copying; after the loop both hold the last snapshot.
-    CurrentSnapshot.clear();
-    bool encodedAny = false;
-    bool stoppedByItself = false;
-    try {
-        while (!StopRequested) {
-            const ScreenPoint pointer = screen->cursorPosition();
-            const recording::CursorPosition cursor{std::int16_t(pointer.x), std::int16_t(pointer.y)};
-            if (!screen->snapshot(CurrentSnapshot)) {
-                std::this_thread::sleep_for(kSnapshotRetryDelay);
-                continue;
-            }
-            const EncodeResult result = encoder.addSnapshot(PreviousSnapshot, CurrentSnapshot, cursor);
-            if (result != EncodeResult::NoFrame && result != EncodeResult::FrameWritten) {
-                // Beyond what the file format can carry (a huge frame, a screen too large, a screen
-                // that changed its size): the frames so far make a finished, playable file.
-                stoppedByItself = true;
-                break;
-            }
-            encodedAny = true;
-            PreviousSnapshot.swap(CurrentSnapshot);
-        }
-    } catch (const std::exception&) {
-        // Out of memory: keep what was written and finish the file.
-        stoppedByItself = true;
-    }
-    if (encodedAny)
-        CurrentSnapshot = PreviousSnapshot;
-    else
-        CurrentSnapshot.clear();
+    const FrameLoopEnd loopEnd = runFrameLoop(*screen, encoder);
+    bool stoppedByItself = loopEnd != FrameLoopEnd::Stopped;
 
     // End sequence.
     ControlAudioRecorder(4);
@@ -96,7 +67,10 @@ void RecordingThreadMain()
         writer.finish(buffer, trailer.header, temporaryAudioPath(), recordingTail());
     destroyRecordingBusyNotice();
     deleteFile(temporaryAudioPath());
-    reportRecordingEnd(stoppedByItself, recordingEndMessage(result, RecordingPath));
+    std::optional<QString> message = recordingEndMessage(result, RecordingPath);
+    if (!message && loopEnd == FrameLoopEnd::ScreenResized)
+        message = screenResizedMessage(RecordingPath);
+    reportRecordingEnd(stoppedByItself, message);
 }
 
 } // namespace vornakel

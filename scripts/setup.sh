@@ -14,7 +14,7 @@ build=${1:-build}
 packages=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-image-formats-plugins qt6-translations-l10n
-  libxcb1-dev libxcb-shm0-dev libxcb-keysyms1-dev libxcb-xfixes0-dev libxcb-ewmh-dev libxcb-icccm4-dev
+  libxcb1-dev libxcb-shm0-dev libxcb-damage0-dev libxcb-keysyms1-dev libxcb-xfixes0-dev libxcb-ewmh-dev libxcb-icccm4-dev
   libx11-dev libxext-dev libxtst-dev
   libzstd-dev zlib1g-dev libpng-dev libturbojpeg0-dev libjpeg-dev libtiff-dev libpulse-dev libcurl4-openssl-dev
   fonts-wqy-microhei xdg-utils

@@ -80,21 +80,29 @@ BgrxRowPacker fastestPacker()
 
 } // namespace
 
-void bmpFromBgrx(const std::uint8_t* bgrx, std::size_t sourceStride, std::uint32_t width, std::uint32_t height,
-                 BmpImage& out)
+void bmpRowsFromBgrx(const std::uint8_t* bgrx, std::size_t sourceStride, std::uint32_t firstRow, std::uint32_t rows,
+                     BmpImage& picture)
 {
+    const std::uint32_t width = readLe32(picture.data() + 18);
+    const std::uint32_t height = readLe32(picture.data() + 22);
     const std::size_t stride = bmpRowStride(width);
-    // No clearing first: every byte after the header is written below.
-    out.resize(bmpFileSize(width, height));
-    writeBmpHeader(out.data(), width, height);
     const BgrxRowPacker packRow = fastestPacker();
     const std::size_t padding = stride - std::size_t(width) * 3;
-    for (std::uint32_t y = 0; y < height; ++y) {
-        std::uint8_t* row = out.data() + kBmpHeaderSize + stride * (height - 1 - y);
+    for (std::uint32_t y = 0; y < rows; ++y) {
+        std::uint8_t* row = picture.data() + kBmpHeaderSize + stride * (height - 1 - firstRow - y);
         packRow(bgrx + sourceStride * y, row, width);
         if (padding)
             std::memset(row + std::size_t(width) * 3, 0, padding);
     }
+}
+
+void bmpFromBgrx(const std::uint8_t* bgrx, std::size_t sourceStride, std::uint32_t width, std::uint32_t height,
+                 BmpImage& out)
+{
+    // No clearing first: every byte after the header is written below.
+    out.resize(bmpFileSize(width, height));
+    writeBmpHeader(out.data(), width, height);
+    bmpRowsFromBgrx(bgrx, sourceStride, 0, height, out);
 }
 
 void bgrxFromBmp(const BmpView& bmp, std::uint8_t* bgrx, std::size_t targetStride)

@@ -13,6 +13,12 @@ namespace vornakel {
 void bmpFromBgrx(const std::uint8_t* bgrx, std::size_t sourceStride, std::uint32_t width, std::uint32_t height,
                  BmpImage& out);
 
+// Packs `rows` BGRX rows into the rows firstRow .. firstRow + rows - 1 (counted from the top) of
+// picture, a BmpImage whose header gives its width and height: a band of a bigger picture. The
+// band must lie inside the picture.
+void bmpRowsFromBgrx(const std::uint8_t* bgrx, std::size_t sourceStride, std::uint32_t firstRow, std::uint32_t rows,
+                     BmpImage& picture);
+
 // Writes the BMP picture into a BGRX buffer (top row first, rows targetStride bytes apart),
 // the fourth byte of every pixel 0xFF.
 void bgrxFromBmp(const BmpView& bmp, std::uint8_t* bgrx, std::size_t targetStride);

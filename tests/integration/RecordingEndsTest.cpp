@@ -23,8 +23,10 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr const char* kSaveDialog = "请输入文件名";
-// Message boxes of the program carry its name as their title.
+// Message boxes of the program carry its name as their title, or "错误" when a recording's end
+// went wrong.
 constexpr const char* kMessageBox = "Vornakel";
+constexpr const char* kRecordingEndMessage = "错误";
 
 struct RecordingEnds : ::testing::Test {
     XSession session{withProgram({.withSound = true})};
@@ -163,9 +165,11 @@ TEST_F(RecordingEnds, AScreenSizeChangeEndsTheRecordingWithAFinishedFileAndAMess
     const std::string file = recordingsFolder() + "/resized.exe";
     ASSERT_NO_FATAL_FAILURE(record(file));
     session.run("xrandr --fb 1280x720 2>/dev/null");
-    ASSERT_NE(session.waitForWindow(kMessageBox, std::chrono::seconds(15)), 0u) << "no message";
+    const unsigned long message = session.waitForWindow(kMessageBox, std::chrono::seconds(15));
+    ASSERT_NE(message, 0u) << "no message";
     ASSERT_TRUE(XSession::waitUntil([&] { return finished(file); })) << "the file was not finished";
-    session.run("wmctrl -c " + std::string(kMessageBox));
+    session.xdotool("windowactivate --sync " + std::to_string(message) + " key Return");
+    EXPECT_TRUE(session.waitForNoWindow(kRecordingEndMessage));
     session.run("wmctrl -i -c " + std::to_string(window));
     ASSERT_TRUE(session.waitProgramExit(std::chrono::seconds(20)).has_value());
     expectFinishedAndPlayable(file);

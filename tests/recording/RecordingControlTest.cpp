@@ -258,6 +258,122 @@ TEST_F(RecordingControlTest, RecordingWritesAPlayableExecutableFileOfWhatTheScre
     }
 }
 
+namespace {
+
+// A screen that plays a fixed sequence of pictures and pointer positions, one step per look at the
+// pointer (one pass of the frame loop), and asks the recording to stop at its last step. With
+// `tellsDrawing` it reports the rows that changed since it was last asked, as DAMAGE does, and
+// grabs bands; without, it leaves the loop to whole snapshots.
+class SequenceScreen : public RecordingScreen {
+public:
+    static constexpr int kWidth = 8, kHeight = 6, kSteps = 90;
+
+    explicit SequenceScreen(bool tellsDrawing) : tellsDrawing_(tellsDrawing) {}
+
+    // Step t shows picture t / 3 with the pointer at t / 4: passes with a new picture, with a moved
+    // pointer, with both and with neither.
+    static BmpImage picture(int step)
+    {
+        BmpImage result = makeBmpImage(kWidth, kHeight);
+        for (int state = 1; state <= step / 3; ++state) {
+            // Changes that fall on one row, on two rows far apart, and on the first and last row.
+            const int rows[] = {state % kHeight, state % 4 == 3 ? kHeight - 1 - (state + 1) % kHeight : -1};
+            for (int row : rows)
+                if (row >= 0)
+                    result[kBmpHeaderSize + std::size_t(row) * bmpRowStride(kWidth) + std::size_t(state % kWidth) * 3] =
+                        std::uint8_t(state * 7);
+        }
+        return result;
+    }
+
+    int width() override { return kWidth; }
+    int height() override { return kHeight; }
+    ScreenPoint cursorPosition() override
+    {
+        step_ = std::min(step_ + 1, kSteps - 1);
+        if (step_ == kSteps - 1)
+            RequestRecordingStop();
+        return {step_ / 4, 1};
+    }
+    bool snapshot(BmpImage& out) override
+    {
+        out = picture(step_);
+        return true;
+    }
+    std::optional<RowBand> changedRows() override
+    {
+        if (!tellsDrawing_)
+            return std::nullopt;
+        const BmpImage now = picture(step_);
+        RowBand band{kHeight, 0};
+        for (int y = 0; y < kHeight; ++y) {
+            // Screen row y is BMP row kHeight - 1 - y.
+            const std::size_t offset = kBmpHeaderSize + std::size_t(kHeight - 1 - y) * bmpRowStride(kWidth);
+            if (!std::equal(now.begin() + offset, now.begin() + offset + kWidth * 3, told_.begin() + offset)) {
+                band.top = std::min(band.top, y);
+                band.bottom = y + 1;
+            }
+        }
+        told_ = now;
+        ++looks_;
+        return band.empty() ? RowBand{} : band;
+    }
+    bool grabRows(RowBand band, BmpImage& target) override
+    {
+        const BmpImage now = picture(step_);
+        const std::size_t stride = bmpRowStride(kWidth);
+        const std::size_t offset = kBmpHeaderSize + stride * std::size_t(kHeight - band.bottom);
+        std::copy_n(now.begin() + offset, stride * std::size_t(band.bottom - band.top), target.begin() + offset);
+        ++bandGrabs_;
+        return true;
+    }
+    void waitForChange(std::chrono::milliseconds) override { ++idlePasses_; }
+
+    static inline std::atomic<int> idlePasses_{0};
+    static inline std::atomic<int> bandGrabs_{0};
+
+private:
+    bool tellsDrawing_;
+    int step_ = -1;
+    int looks_ = 0;
+    BmpImage told_ = makeBmpImage(kWidth, kHeight);
+};
+
+} // namespace
+
+TEST_F(RecordingControlTest, ReportedDrawingStoresTheSameFramesAsWholeSnapshotsEveryPass)
+{
+    fs::create_directories(recordingPath(""));
+    std::vector<recording::DecodedRecording> recordings;
+    for (bool tellsDrawing : {false, true}) {
+        setRecordingScreenFactoryForTesting(
+            [tellsDrawing] { return std::make_unique<SequenceScreen>(tellsDrawing); });
+        SequenceScreen::idlePasses_ = 0;
+        SequenceScreen::bandGrabs_ = 0;
+        const std::string path = recordingPath(tellsDrawing ? "banded.exe" : "whole.exe");
+        LaunchRecordingThread(path);
+        waitForRecordingThread();
+        recordings.push_back(decode(path));
+        if (tellsDrawing) {
+            // Passes with nothing to store took no snapshot, and the others grabbed bands.
+            EXPECT_GT(SequenceScreen::idlePasses_, 10);
+            EXPECT_GT(SequenceScreen::bandGrabs_, 10);
+        }
+    }
+    const auto& whole = recordings[0].frames;
+    const auto& banded = recordings[1].frames;
+    ASSERT_GT(whole.size(), 30u);
+    ASSERT_EQ(banded.size(), whole.size());
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        SCOPED_TRACE("frame " + std::to_string(i));
+        EXPECT_EQ(banded[i].picture, whole[i].picture);
+        EXPECT_EQ(banded[i].header.cursor, whole[i].header.cursor);
+        EXPECT_EQ(banded[i].header.rowPatchCount, whole[i].header.rowPatchCount);
+    }
+    EXPECT_EQ(whole.back().picture, SequenceScreen::picture(SequenceScreen::kSteps - 1));
+    EXPECT_EQ(recordings[1].trailer.header, recordings[0].trailer.header);
+}
+
 TEST_F(RecordingControlTest, StopBeforeTheFirstSnapshotWritesTheScreenSizedTrailer)
 {
     screen->width = 33;

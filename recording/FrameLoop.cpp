@@ -1,0 +1,101 @@
+#include "recording/FrameLoop.h"
+
+#include "recording/RecordingGlobals.h"
+
+#include <chrono>
+#include <cstring>
+#include <exception>
+#include <thread>
+
+namespace vornakel {
+
+namespace {
+
+using recording::EncodeResult;
+
+// A pass whose snapshot failed (no X server answered) waits this long before the next one.
+constexpr auto kSnapshotRetryDelay = std::chrono::milliseconds(20);
+// With nothing drawn, the pointer is looked at this often.
+constexpr auto kPointerPollInterval = std::chrono::milliseconds(4);
+
+// Copies screen rows band.top .. band.bottom - 1 of one whole-screen BmpImage into another of the
+// same size: in a bottom-up BMP they lie together.
+void copyBand(const BmpImage& from, BmpImage& to, RowBand band)
+{
+    const std::uint32_t width = readLe32(from.data() + 18);
+    const std::uint32_t height = readLe32(from.data() + 22);
+    const std::size_t stride = bmpRowStride(width);
+    const std::size_t offset = kBmpHeaderSize + stride * (height - std::uint32_t(band.bottom));
+    std::memcpy(to.data() + offset, from.data() + offset, stride * std::size_t(band.bottom - band.top));
+}
+
+} // namespace
+
+FrameLoopEnd runFrameLoop(RecordingScreen& screen, recording::FrameEncoder& encoder)
+{
+    // Whole snapshots: PreviousSnapshot and CurrentSnapshot trade their storage every pass
+    // instead of copying. Bands: both hold the last picture, and only the band is grabbed into
+    // CurrentSnapshot and copied back into PreviousSnapshot.
+    CurrentSnapshot.clear();
+    bool encodedAny = false;
+    bool picturesAgree = false; // both snapshots hold the last picture: a band may follow
+    recording::CursorPosition lastCursor; // of the last pass; (0, 0) as the encoder starts
+    FrameLoopEnd end = FrameLoopEnd::Stopped;
+    try {
+        while (!StopRequested) {
+            const ScreenPoint pointer = screen.cursorPosition();
+            const recording::CursorPosition cursor{std::int16_t(pointer.x), std::int16_t(pointer.y)};
+            if (screen.resized()) {
+                end = FrameLoopEnd::ScreenResized;
+                break;
+            }
+            const std::optional<RowBand> drawn = screen.changedRows();
+            const bool banded = drawn && picturesAgree;
+            if (banded && drawn->empty() && cursor == lastCursor) {
+                // Nothing to store: the picture and the pointer are as in the last pass.
+                screen.waitForChange(kPointerPollInterval);
+                continue;
+            }
+            const bool taken = banded ? drawn->empty() || screen.grabRows(*drawn, CurrentSnapshot)
+                                      : screen.snapshot(CurrentSnapshot);
+            if (!taken) {
+                if (screen.resized()) {
+                    end = FrameLoopEnd::ScreenResized;
+                    break;
+                }
+                // The rows drawn into are not known to be in CurrentSnapshot: start again whole.
+                picturesAgree = false;
+                std::this_thread::sleep_for(kSnapshotRetryDelay);
+                continue;
+            }
+            const EncodeResult result = encoder.addSnapshot(PreviousSnapshot, CurrentSnapshot, cursor);
+            if (result != EncodeResult::NoFrame && result != EncodeResult::FrameWritten) {
+                // Beyond what the file format can carry (a huge frame, a screen too large, a screen
+                // that changed its size): the frames so far make a finished, playable file.
+                end = FrameLoopEnd::BeyondFormat;
+                break;
+            }
+            encodedAny = true;
+            lastCursor = cursor;
+            if (banded) {
+                if (!drawn->empty())
+                    copyBand(CurrentSnapshot, PreviousSnapshot, *drawn);
+            } else if (drawn) {
+                PreviousSnapshot = CurrentSnapshot;
+                picturesAgree = true;
+            } else {
+                PreviousSnapshot.swap(CurrentSnapshot);
+            }
+        }
+    } catch (const std::exception&) {
+        // Out of memory while compressing a chunk: keep what was written and finish the file.
+        end = FrameLoopEnd::OutOfMemory;
+    }
+    if (encodedAny)
+        CurrentSnapshot = PreviousSnapshot;
+    else
+        CurrentSnapshot.clear();
+    return end;
+}
+
+} // namespace vornakel
