@@ -1,6 +1,7 @@
 // recording_bench <file.exe> <seconds>: records the X screen named by DISPLAY with the program's
 // recording thread (no sound server needed), then reads the file back and prints one line of
-// key=value figures: stored frames, frames per second, snapshots taken per second, CPU seconds of this process, bytes, chunks
+// key=value figures: stored frames, frames per second, grabs (whole snapshots and bands) per
+// second, CPU seconds of this process, bytes, chunks
 // (each one a flush of FrameBuffer), the longest gap between consecutive frame times and the
 // time from the stop request to the finished file, and the peak resident memory of this process.
 #include "platform/core/Files.h"
@@ -32,22 +33,38 @@ double cpuSeconds()
         + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-// The X screen, counting the snapshots the recording thread takes (its passes).
-std::atomic<std::size_t> passes{0};
+// The X screen, counting the grabs the recording thread makes (whole snapshots and bands).
+std::atomic<std::size_t> grabs{0};
 
 class CountingScreen : public RecordingScreen {
 public:
-    int width() override { return capture_.width(); }
-    int height() override { return capture_.height(); }
-    ScreenPoint cursorPosition() override { return capture_.cursorPosition(); }
+    int width() override { return screen_->width(); }
+    int height() override { return screen_->height(); }
+    ScreenPoint cursorPosition() override { return screen_->cursorPosition(); }
     bool snapshot(BmpImage& out) override
     {
-        ++passes;
-        return capture_.snapshot(out);
+        ++grabs;
+        return screen_->snapshot(out);
     }
+    std::optional<RowBand> changedRows() override
+    {
+        if (wholeSnapshots)
+            return std::nullopt;
+        return screen_->changedRows();
+    }
+    bool grabRows(RowBand band, BmpImage& picture) override
+    {
+        ++grabs;
+        return screen_->grabRows(band, picture);
+    }
+    bool resized() override { return screen_->resized(); }
+    void waitForChange(std::chrono::milliseconds timeout) override { screen_->waitForChange(timeout); }
+
+    // Set by VORNAKEL_WHOLE_SNAPSHOTS=1: a whole snapshot every pass, as without DAMAGE.
+    static inline bool wholeSnapshots = false;
 
 private:
-    ScreenCapture capture_;
+    std::unique_ptr<RecordingScreen> screen_ = makeXRecordingScreen();
 };
 
 } // namespace
@@ -65,6 +82,8 @@ int main(int argc, char** argv)
     setProgramDirectoryForTesting(folder);
     std::filesystem::create_directories(folder + "/录象文件");
 
+    const char* whole = std::getenv("VORNAKEL_WHOLE_SNAPSHOTS");
+    CountingScreen::wholeSnapshots = whole && std::string(whole) == "1";
     setRecordingScreenFactoryForTesting([] { return std::make_unique<CountingScreen>(); });
     LaunchRecordingThread(path);
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
@@ -93,8 +112,9 @@ int main(int argc, char** argv)
         ++frames;
     }
     const double span = double(previous - firstElapsed) / 1000.0;
-    std::printf("frames=%zu seconds=%.2f fps=%.1f passes_per_s=%.1f cpu=%.2f bytes=%zu chunks=%zu longest_gap_ms=%d finish_s=%.2f peak_rss_mb=%.1f\n",
-                frames, span, span > 0 ? double(frames - 1) / span : 0.0, double(passes) / seconds, cpu, file.size(), layout.chunks.size(),
+    std::printf("frames=%zu seconds=%.2f fps=%.1f grabs_per_s=%.1f cpu=%.2f bytes=%zu chunks=%zu longest_gap_ms=%d finish_s=%.2f peak_rss_mb=%.1f
+",
+                frames, span, span > 0 ? double(frames - 1) / span : 0.0, double(grabs) / seconds, cpu, file.size(), layout.chunks.size(),
                 longestGap, finishSeconds, peakMb);
     FreeRecordingGlobals();
     return 0;

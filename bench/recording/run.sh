@@ -1,11 +1,20 @@
 #!/usr/bin/env bash
-# Side by side: our recorder and ffmpeg's x11grab (libx264rgb lossless, qtrle) on the same scripted
-# 30-second desktop activity under a private Xvfb at 1920x1080. Needs ffmpeg (installed by hand,
-# not by scripts/setup.sh) and a build in build/. Prints one line per recorder.
+# Side by side: our recorder and ffmpeg's x11grab (libx264rgb lossless, 60 fps) under a private
+# Xvfb at 1920x1080 with openbox, on two scenes: a still screen for a minute and a scripted
+# 30-second desktop activity. Needs a build in build/ (BENCH=path picks another recording_bench);
+# installs ffmpeg when it is missing. Prints one line per recorder and scene.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-SECONDS_TO_RECORD=${SECONDS_TO_RECORD:-30}
-bench=build/bench/recording/recording_bench
+STILL_SECONDS=${STILL_SECONDS:-60}
+ACTIVITY_SECONDS=${ACTIVITY_SECONDS:-30}
+SCENES=${SCENES:-"still activity"}
+bench=$(realpath "${BENCH:-build/bench/recording/recording_bench}")
+if ! command -v ffmpeg >/dev/null; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get update >/dev/null
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends ffmpeg >/dev/null
+fi
 work=$(mktemp -d /tmp/vornakel-recbench-XXXXXX)
 pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; rm -rf "$work"; }
@@ -20,6 +29,17 @@ until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window; do slee
 
 # X server CPU seconds so far (user + system).
 xcpu() { awk -v hz="$(getconf CLK_TCK)" '{ print ($14 + $15) / hz }' "/proc/$xpid/stat"; }
+
+# A still desktop: a background, two windows that show text, the pointer at rest.
+still() {
+  local seconds=$1
+  xsetroot -solid '#305080'
+  xterm -geometry 110x45+10+10 -e sh -c 'seq 1 40; exec sleep 1000' 2>/dev/null & local a=$!
+  xterm -geometry 80x24+1000+300 -e sh -c 'echo still; exec sleep 1000' 2>/dev/null & local b=$!
+  xdotool mousemove 1500 900
+  sleep "$seconds"
+  kill "$a" "$b" 2>/dev/null || true; wait "$a" "$b" 2>/dev/null || true
+}
 
 # The activity: one xterm scrolls new text every 50 ms, the pointer moves 40 times a second, and
 # every 3 s the second xterm is moved and typed into. From 12 s to 18 s the background changes
@@ -52,30 +72,42 @@ activity() {
 ffmpeg_figures() {
   ffprobe -v error -select_streams v -show_entries packet=pts_time -of csv=p=0 "$1" | sort -g | awk '
     NR == 1 { first = $1 } NR > 1 { gap = ($1 - last) * 1000; if (gap > max) max = gap } { last = $1; n++ }
-    END { span = last - first; printf "frames=%d seconds=%.2f fps=%.1f longest_gap_ms=%.0f", n, span, (n - 1) / span, max }'
+    END { span = last - first; printf "frames=%d fps=%.1f longest_gap_ms=%.0f", n, (n - 1) / span, max }'
 }
 
+# CPU seconds and peak resident megabytes from /usr/bin/time's "%U %S %M".
+usage() { awk '{ printf "cpu=%.2f peak_rss_mb=%.0f", $1 + $2, $3 / 1024 }' "$1"; }
+
+bytes_per_minute() { echo "bytes_per_min=$(( $1 * 60 / $2 ))"; }
+
 run_ffmpeg() {
-  local name=$1 out=$2; shift 2
-  local x0; x0=$(xcpu)
-  activity "$SECONDS_TO_RECORD" & local act=$!
+  local scene=$1 seconds=$2 out="$work/x264rgb.mkv"
+  "$scene" $(( seconds + 3 )) & local act=$!
   sleep 1.5
-  /usr/bin/time -f "%U %S" -o "$work/$name.time" ffmpeg -v error -y -f x11grab -framerate 60 -video_size 1920x1080 \
-    -draw_mouse 0 -i "$DISPLAY" -t "$SECONDS_TO_RECORD" "$@" "$out"
+  local x0; x0=$(xcpu)
+  /usr/bin/time -f "%U %S %M" -o "$work/ffmpeg.time" ffmpeg -v error -y -f x11grab -framerate 60 \
+    -video_size 1920x1080 -draw_mouse 0 -i "$DISPLAY" -t "$seconds" -c:v libx264rgb -qp 0 -preset ultrafast "$out"
+  local x1; x1=$(xcpu)
   wait "$act"
-  local cpu; cpu=$(awk '{ print $1 + $2 }' "$work/$name.time")
-  echo "$name $(ffmpeg_figures "$out") cpu=$cpu bytes=$(stat -c %s "$out") xserver_cpu=$(echo "$(xcpu) - $x0" | bc)"
+  echo "$scene ffmpeg-libx264rgb $(ffmpeg_figures "$out") $(usage "$work/ffmpeg.time")" \
+    "xserver_cpu=$(echo "$x1 - $x0" | bc) $(bytes_per_minute "$(stat -c %s "$out")" "$seconds")"
 }
 
 run_ours() {
-  local x0; x0=$(xcpu)
-  activity "$SECONDS_TO_RECORD" & local act=$!
+  local scene=$1 seconds=$2
+  "$scene" $(( seconds + 3 )) & local act=$!
   sleep 1.5
-  local line; line=$("$bench" "$work/ours.exe" "$SECONDS_TO_RECORD")
+  local x0; x0=$(xcpu)
+  local line; line=$(/usr/bin/time -f "%U %S %M" -o "$work/ours.time" "$bench" "$work/ours.exe" "$seconds" | sed "s/ cpu=[0-9.]*//; s/ peak_rss_mb=[0-9.]*//")
+  local x1; x1=$(xcpu)
   wait "$act"
-  echo "vornakel $line xserver_cpu=$(echo "$(xcpu) - $x0" | bc)"
+  echo "$scene vornakel $line $(usage "$work/ours.time") xserver_cpu=$(echo "$x1 - $x0" | bc)" \
+    "$(bytes_per_minute "$(stat -c %s "$work/ours.exe")" "$seconds")"
 }
 
-run_ours
-run_ffmpeg libx264rgb "$work/x264rgb.mkv" -c:v libx264rgb -qp 0 -preset ultrafast
-run_ffmpeg qtrle "$work/qtrle.mov" -c:v qtrle
+for scene in $SCENES; do
+  seconds=$STILL_SECONDS
+  [ "$scene" = activity ] && seconds=$ACTIVITY_SECONDS
+  run_ours "$scene" "$seconds"
+  run_ffmpeg "$scene" "$seconds"
+done
