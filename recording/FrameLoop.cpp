@@ -15,8 +15,12 @@ using recording::EncodeResult;
 
 // A pass whose snapshot failed (no X server answered) waits this long before the next one.
 constexpr auto kSnapshotRetryDelay = std::chrono::milliseconds(20);
-// With nothing drawn, the pointer is looked at this often.
-constexpr auto kPointerPollInterval = std::chrono::milliseconds(4);
+// With nothing drawn, the pointer is looked at every few milliseconds while the screen is busy,
+// and less often once it has been still for a while: a pointer that starts moving on a still
+// screen is seen within one frame time at 50 frames a second.
+constexpr auto kBusyPollInterval = std::chrono::milliseconds(4);
+constexpr auto kStillPollInterval = std::chrono::milliseconds(20);
+constexpr int kPassesBeforeStill = 100;
 
 // Copies screen rows band.top .. band.bottom - 1 of one whole-screen BmpImage into another of the
 // same size: in a bottom-up BMP they lie together.
@@ -40,9 +44,13 @@ FrameLoopEnd runFrameLoop(RecordingScreen& screen, recording::FrameEncoder& enco
     bool encodedAny = false;
     bool picturesAgree = false; // both snapshots hold the last picture: a band may follow
     recording::CursorPosition lastCursor; // of the last pass; (0, 0) as the encoder starts
+    int idlePasses = 0;                   // passes in a row that had nothing to store
     FrameLoopEnd end = FrameLoopEnd::Stopped;
+    // The screen may have changed its size since the recording's buffers were made for it.
+    if (screen.width() != RecordingScreenSize.x || screen.height() != RecordingScreenSize.y)
+        end = FrameLoopEnd::ScreenResized;
     try {
-        while (!StopRequested) {
+        while (end == FrameLoopEnd::Stopped && !StopRequested) {
             const ScreenPoint pointer = screen.cursorPosition();
             const recording::CursorPosition cursor{std::int16_t(pointer.x), std::int16_t(pointer.y)};
             if (screen.resized()) {
@@ -53,9 +61,11 @@ FrameLoopEnd runFrameLoop(RecordingScreen& screen, recording::FrameEncoder& enco
             const bool banded = drawn && picturesAgree;
             if (banded && drawn->empty() && cursor == lastCursor) {
                 // Nothing to store: the picture and the pointer are as in the last pass.
-                screen.waitForChange(kPointerPollInterval);
+                idlePasses = std::min(idlePasses + 1, kPassesBeforeStill);
+                screen.waitForChange(idlePasses < kPassesBeforeStill ? kBusyPollInterval : kStillPollInterval);
                 continue;
             }
+            idlePasses = 0;
             const bool taken = banded ? drawn->empty() || screen.grabRows(*drawn, CurrentSnapshot)
                                       : screen.snapshot(CurrentSnapshot);
             if (!taken) {

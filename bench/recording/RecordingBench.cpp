@@ -12,6 +12,7 @@
 #include "recording/format/RecordingFileReader.h"
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <atomic>
 #include <chrono>
@@ -35,12 +36,26 @@ double cpuSeconds()
 
 // The X screen, counting the grabs the recording thread makes (whole snapshots and bands).
 std::atomic<std::size_t> grabs{0};
+// CPU seconds of the recording thread up to its last look at the pointer: the frame loop alone,
+// without the buffers' set-up and the end sequence.
+std::atomic<double> loopCpuSeconds{0};
+
+double threadCpuSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
 
 class CountingScreen : public RecordingScreen {
 public:
     int width() override { return screen_->width(); }
     int height() override { return screen_->height(); }
-    ScreenPoint cursorPosition() override { return screen_->cursorPosition(); }
+    ScreenPoint cursorPosition() override
+    {
+        loopCpuSeconds = threadCpuSeconds();
+        return screen_->cursorPosition();
+    }
     bool snapshot(BmpImage& out) override
     {
         ++grabs;
@@ -112,10 +127,9 @@ int main(int argc, char** argv)
         ++frames;
     }
     const double span = double(previous - firstElapsed) / 1000.0;
-    std::printf("frames=%zu seconds=%.2f fps=%.1f grabs_per_s=%.1f cpu=%.2f bytes=%zu chunks=%zu longest_gap_ms=%d finish_s=%.2f peak_rss_mb=%.1f
-",
-                frames, span, span > 0 ? double(frames - 1) / span : 0.0, double(grabs) / seconds, cpu, file.size(), layout.chunks.size(),
-                longestGap, finishSeconds, peakMb);
+    std::printf("frames=%zu seconds=%.2f fps=%.1f grabs_per_s=%.1f loop_cpu=%.2f cpu=%.2f bytes=%zu chunks=%zu longest_gap_ms=%d finish_s=%.2f peak_rss_mb=%.1f\n",
+                frames, span, span > 0 ? double(frames - 1) / span : 0.0, double(grabs) / seconds, loopCpuSeconds.load(), cpu,
+                file.size(), layout.chunks.size(), longestGap, finishSeconds, peakMb);
     FreeRecordingGlobals();
     return 0;
 }

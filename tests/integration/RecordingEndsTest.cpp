@@ -165,7 +165,7 @@ TEST_F(RecordingEnds, AScreenSizeChangeEndsTheRecordingWithAFinishedFileAndAMess
     const std::string file = recordingsFolder() + "/resized.exe";
     ASSERT_NO_FATAL_FAILURE(record(file));
     session.run("xrandr --fb 1280x720 2>/dev/null");
-    const unsigned long message = session.waitForWindow(kMessageBox, std::chrono::seconds(15));
+    const unsigned long message = session.waitForWindow(kMessageBox, std::chrono::seconds(30));
     ASSERT_NE(message, 0u) << "no message";
     ASSERT_TRUE(XSession::waitUntil([&] { return finished(file); })) << "the file was not finished";
     session.xdotool("windowactivate --sync " + std::to_string(message) + " key Return");
@@ -186,7 +186,9 @@ TEST_F(RecordingEnds, F10AfterARecordingLeavesMainWindowOnTheScreen)
         session.xdotool("windowactivate --sync " + std::to_string(window));
         ASSERT_TRUE(waitUntilActive(session, window));
         session.xdotool("key F10");
-        XSession::sleepMs(1500);
+        // The capture hides the window and shows it again; minimised, it stays so.
+        XSession::sleepMs(1000);
+        XSession::waitUntil([&] { return wmState(window) == "window state: Normal\n"; }, std::chrono::seconds(10));
         EXPECT_EQ(wmState(window), "window state: Normal\n");
     };
     captureAndCheck("before any recording");

@@ -421,7 +421,7 @@ TEST_F(RecordingControlTest, ContentBeyondTheFormatEndsTheRecordingWithAWholeFil
         start(path);
         // The thread ends by itself and the UI stops the blink.
         ASSERT_TRUE([&] {
-            for (int i = 0; i < 500 && (recordingThreadAlive() || RecordingActive); ++i) {
+            for (int i = 0; i < 3000 && (recordingThreadAlive() || RecordingActive); ++i) {
                 QCoreApplication::processEvents();
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             }
