@@ -153,19 +153,6 @@ bool waitForPopup(const XSession& session)
         std::chrono::seconds(10));
 }
 
-bool clickStartRecording(const XSession& session, unsigned long window)
-{
-    // The button sits at the left end of the toolbar along the top of the client area, a native
-    // child window 545 pixels high below the menu bar.
-    const auto tree = session.run("xwininfo -tree -id " + std::to_string(window)).output;
-    const std::regex clientArea(R"(\s\d+x545\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))");
-    std::smatch match;
-    if (!std::regex_search(tree, match, clientArea))
-        return false;
-    click(session, {std::stoi(match[1]) + 14, std::stoi(match[2]) + 18});
-    return true;
-}
-
 bool chooseFileInDialog(XSession& session, const std::string& title, const std::string& path)
 {
     const unsigned long dialog = session.waitForWindow(title);

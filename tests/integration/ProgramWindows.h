@@ -42,10 +42,6 @@ std::vector<ScreenPoint> waitForToolbarButtons(XSession& session, unsigned long 
 
 void click(const XSession& session, ScreenPoint point);
 
-// Clicks MainToolbar's button 0 ("开始录象") of MainWindow; false when the window's client area
-// was not found.
-bool clickStartRecording(const XSession& session, unsigned long window);
-
 // The window's _NET_WM_STATE as xprop prints it ("_NET_WM_STATE_MAXIMIZED_VERT, ..."), empty when
 // it has none.
 std::string windowStates(const XSession& session, unsigned long window);

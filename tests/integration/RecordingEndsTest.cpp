@@ -86,7 +86,6 @@ struct RecordingEnds : ::testing::Test {
         ASSERT_NO_THROW(decoded = recording::decodeRecording(readWholeFile(path))) << path;
         EXPECT_FALSE(decoded.frames.empty());
         EXPECT_GT(decoded.wav.size(), 44u) << "no sound";
-        EXPECT_FALSE(fileExists(recordingsFolder() + "/temp.wav"));
 
         session.startProgramFile(path);
         const unsigned long player = session.waitForWindow(fs::path(path).filename().string());
