@@ -164,7 +164,7 @@ TEST_F(RecordingEnds, AScreenSizeChangeEndsTheRecordingWithAFinishedFileAndAMess
     const std::string file = recordingsFolder() + "/resized.exe";
     ASSERT_NO_FATAL_FAILURE(record(file));
     session.run("xrandr --fb 1280x720 2>/dev/null");
-    const unsigned long message = session.waitForWindow(kMessageBox, std::chrono::seconds(30));
+    const unsigned long message = session.waitForWindow(kRecordingEndMessage, std::chrono::seconds(30));
     ASSERT_NE(message, 0u) << "no message";
     ASSERT_TRUE(XSession::waitUntil([&] { return finished(file); })) << "the file was not finished";
     session.xdotool("windowactivate --sync " + std::to_string(message) + " key Return");
