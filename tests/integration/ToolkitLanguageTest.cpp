@@ -50,6 +50,19 @@ bool shows(const std::string& probeFile, const std::string& kind, const std::str
 
 std::string allShown(const std::string& probeFile) { return fileText(probeFile); }
 
+// The probe, after the address sanitizer's runtime when the program is built with it: that runtime
+// must be the first library loaded.
+std::string preloads(const XSession& session)
+{
+    const std::string libraries = session.run("ldd " + shellQuote(VORNAKEL_BINARY)).output;
+    const auto name = libraries.find("libasan.so");
+    if (name == std::string::npos)
+        return WIDGET_PROBE;
+    const auto path = libraries.find("=> ", name);
+    const auto end = libraries.find(' ', path + 3);
+    return libraries.substr(path + 3, end - path - 3) + " " + WIDGET_PROBE;
+}
+
 } // namespace
 
 // The user's locale is English; the toolkit's own buttons and questions still speak Chinese.
@@ -58,7 +71,8 @@ TEST(ToolkitLanguage, StandardDialogsAndButtonsAreChineseUnderAnEnglishLocale)
     XSession session(withProgram());
     writeIniValue(session.programPath("config.ini"), "Notice", "Host", "127.0.0.1:9");
     const std::string probe = session.directory() + "/shown-texts";
-    session.startProgram({"LANG=C.UTF-8", "LANGUAGE=", "LD_PRELOAD=" WIDGET_PROBE, "VORNAKEL_WIDGET_PROBE=" + probe});
+    session.startProgram({"LANG=C.UTF-8", "LANGUAGE=", "LD_PRELOAD=" + preloads(session),
+                          "VORNAKEL_WIDGET_PROBE=" + probe});
     const unsigned long mainWindow = session.waitForWindow(kMainTitle);
     ASSERT_NE(mainWindow, 0u);
     const auto buttons = waitForToolbarButtons(session, mainWindow, kMainButtons);
