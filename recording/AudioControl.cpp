@@ -3,11 +3,8 @@
 #include "platform/AudioRecorder.h"
 #include "platform/core/Files.h"
 #include "platform/core/TemporaryFolder.h"
-#include "recording/RecordingGlobals.h"
+#include "recording/NoSoundNotice.h"
 #include "recording/RecordingHost.h"
-#include "recording/format/Compression.h"
-
-#include <exception>
 
 namespace vornakel {
 
@@ -19,7 +16,10 @@ std::string ControlAudioRecorder(int mode)
     switch (mode) {
     case 1:
         if (recorder)
-            recorder->start();
+            recorder->start(temporaryAudioPath(), [](bool connected) {
+                if (!connected)
+                    postNoSoundNotice();
+            });
         return "正在录制……";
     case 2:
         if (recorder)
@@ -29,25 +29,21 @@ std::string ControlAudioRecorder(int mode)
         if (recorder)
             recorder->resume();
         return "继续录制……";
-    case 4: {
-        const std::string path = temporaryAudioPath();
-        // Never pick up an earlier recording's sound when this save fails.
-        deleteFile(path);
-        if (recorder) {
-            recorder->stop();
-            recorder->save(path, true);
-        }
-        // A file that could not be saved reads as empty bytes, and their compression is kept.
-        try {
-            CompressedAudio = recording::compressBytes(readWholeFile(path));
-        } catch (const std::exception&) {
-            CompressedAudio = recording::compressBytes({});
-        }
+    case 4:
+        // The sound is on disk already: only the WAV header is left to complete. A file that
+        // could not be made is removed, so that the recording never takes up another's sound.
+        if (!recorder || !recorder->finish())
+            deleteFile(temporaryAudioPath());
         return "停止录制……";
-    }
     default:
         return "停止录制……";
     }
+}
+
+void setRecordedSoundOrigin(std::uint32_t millisecondCount)
+{
+    if (AudioRecorder* recorder = recordingAudioRecorder())
+        recorder->setTimeOrigin(millisecondCount);
 }
 
 } // namespace vornakel

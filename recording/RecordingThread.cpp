@@ -43,6 +43,7 @@ void RecordingThreadMain()
     recording::RecordingFileWriter writer;
     writer.open(RecordingPath, playerImage());
     const std::uint32_t startTime = millisecondCounter();
+    setRecordedSoundOrigin(startTime);
     // A chunk that cannot be written ends the capture: nothing behind it would play.
     BackgroundChunkWriter chunkWriter(writer, buffer.capacity(), [] { RequestRecordingStop(); });
     recording::FrameEncoder encoder(

@@ -46,7 +46,7 @@ std::vector<std::uint8_t> readWholeFile(const std::string& path)
     return bytes;
 }
 
-static bool writeAll(int fd, std::span<const std::uint8_t> bytes)
+bool writeAll(int fd, std::span<const std::uint8_t> bytes)
 {
     std::size_t done = 0;
     while (done < bytes.size()) {

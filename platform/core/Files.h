@@ -26,6 +26,10 @@ bool writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes
 // reason in *error when given.
 bool overwriteFile(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error = nullptr);
 
+// Writes all the bytes to an open file descriptor, going on after short writes and interruptions.
+// False on failure; how much was written is then unknown.
+bool writeAll(int fd, std::span<const std::uint8_t> bytes);
+
 bool deleteFile(const std::string& path);
 
 // Why this user cannot create files in the folder (the system's reason); empty text when they can.

@@ -1,22 +1,24 @@
 #include "platform/core/WavFile.h"
 
 #include "platform/core/BmpImage.h"
+#include "platform/core/Files.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace vornakel {
 
-std::vector<std::uint8_t> makeWavFile(int channels, int sampleRate, int bitsPerSample,
-                                      std::span<const std::uint8_t> samples)
+std::array<std::uint8_t, kWavHeaderSize> makeWavHeader(int channels, int sampleRate, int bitsPerSample,
+                                                       std::uint32_t dataSize)
 {
     const std::uint32_t blockAlign = std::uint32_t(channels * bitsPerSample / 8);
-    // The RIFF sizes are 32-bit: a longer recording keeps its first 4 GB.
-    const std::size_t dataSize = std::min<std::size_t>(samples.size(), 0xFFFFFFFFu - kWavHeaderSize);
-    std::vector<std::uint8_t> file(kWavHeaderSize + dataSize);
-    std::uint8_t* p = file.data();
+    std::array<std::uint8_t, kWavHeaderSize> header{};
+    std::uint8_t* p = header.data();
     std::memcpy(p, "RIFF", 4);
-    writeLe32(p + 4, std::uint32_t(36 + dataSize));
+    writeLe32(p + 4, 36 + dataSize);
     std::memcpy(p + 8, "WAVEfmt ", 8);
     writeLe32(p + 16, 16);
     writeLe16(p + 20, 1); // PCM
@@ -26,9 +28,73 @@ std::vector<std::uint8_t> makeWavFile(int channels, int sampleRate, int bitsPerS
     writeLe16(p + 32, std::uint16_t(blockAlign));
     writeLe16(p + 34, std::uint16_t(bitsPerSample));
     std::memcpy(p + 36, "data", 4);
-    writeLe32(p + 40, std::uint32_t(dataSize));
-    std::copy_n(samples.begin(), dataSize, p + kWavHeaderSize);
-    return file;
+    writeLe32(p + 40, dataSize);
+    return header;
+}
+
+WavFileWriter::~WavFileWriter()
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+}
+
+bool WavFileWriter::open(const std::string& path, int channels, int sampleRate, int bitsPerSample)
+{
+    if (fd_ >= 0)
+        ::close(fd_);
+    channels_ = channels;
+    sampleRate_ = sampleRate;
+    bitsPerSample_ = bitsPerSample;
+    dataSize_ = 0;
+    // The RIFF size counts the 36 header bytes after it; keep whole sample frames.
+    const std::uint32_t blockAlign = std::uint32_t(std::max(1, channels * bitsPerSample / 8));
+    dataLimit_ = (0xFFFFFFFFu - 36) / blockAlign * blockAlign;
+    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
+    ok_ = fd_ >= 0 && writeAll(fd_, makeWavHeader(channels, sampleRate, bitsPerSample, 0));
+    return ok_;
+}
+
+bool WavFileWriter::append(std::span<const std::uint8_t> samples)
+{
+    if (!ok_ || fd_ < 0)
+        return false;
+    const std::size_t room = dataLimit_ - dataSize_;
+    samples = samples.first(std::min(samples.size(), room));
+    if (samples.empty())
+        return true;
+    ok_ = writeAll(fd_, samples);
+    if (ok_)
+        dataSize_ += std::uint32_t(samples.size());
+    return ok_;
+}
+
+bool WavFileWriter::finish()
+{
+    if (fd_ < 0)
+        return false;
+    bool complete = true;
+    // After a failed write the file ends in a torn block: keep the samples before it. Should the
+    // cut fail too, the header still says where they end.
+    if (!ok_) {
+        const int cut = ::ftruncate(fd_, off_t(kWavHeaderSize + dataSize_));
+        (void)cut;
+    }
+    const auto header = makeWavHeader(channels_, sampleRate_, bitsPerSample_, dataSize_);
+    std::size_t done = 0;
+    while (done < header.size()) {
+        const ssize_t n = ::pwrite(fd_, header.data() + done, header.size() - done, off_t(done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            complete = false;
+            break;
+        }
+        done += std::size_t(n);
+    }
+    complete = (::close(fd_) == 0) && complete;
+    fd_ = -1;
+    ok_ = false;
+    return complete;
 }
 
 bool isRecordingSoundFormat(int channels, int sampleRate, int bitsPerSample)

@@ -2,13 +2,16 @@
 #include "platform/AudioRecorder.h"
 #include "platform/core/BmpImage.h"
 #include "platform/core/Files.h"
+#include "platform/core/WavFile.h"
 #include "recording/AudioControl.h"
 
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
 
+#include <atomic>
 #include <cstdlib>
+#include <filesystem>
 #include <thread>
 
 using namespace vornakel;
@@ -52,6 +55,13 @@ double toneFrequency(const XSession& session, const std::string& file)
     return at == std::string::npos ? 0.0 : std::strtod(result.output.c_str() + at + 18, nullptr);
 }
 
+std::uintmax_t fileSize(const std::string& path)
+{
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    return error ? 0 : size;
+}
+
 } // namespace
 
 TEST(AudioRecorder, SavesTheRecordedToneAsWavInEveryFormat)
@@ -66,14 +76,18 @@ TEST(AudioRecorder, SavesTheRecordedToneAsWavInEveryFormat)
     // All at once: the test source delivers its tone in blocks of two seconds, so each recording
     // runs long enough to receive at least one.
     std::vector<std::unique_ptr<AudioRecorder>> recorders;
+    const auto fileOf = [&](std::size_t i) { return session.directory() + "/tone" + std::to_string(i) + ".wav"; };
     for (const AudioFormat& format : formats) {
         recorders.push_back(std::make_unique<AudioRecorder>());
         ASSERT_TRUE(recorders.back()->setFormat(format.channels, format.sampleRate, format.sampleSize));
-        recorders.back()->start();
+        recorders.back()->start(fileOf(recorders.size() - 1));
         // One connection at a time: the server's listen queue is short.
         XSession::waitUntil([&] { return recorders.back()->connected(); }, std::chrono::seconds(5));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+    // The sound goes to disk while it is recorded, not at the stop.
+    for (std::size_t i = 0; i < formats.size(); ++i)
+        EXPECT_GT(fileSize(fileOf(i)), kWavHeaderSize) << i;
     for (auto& recorder : recorders)
         recorder->stop();
 
@@ -82,8 +96,8 @@ TEST(AudioRecorder, SavesTheRecordedToneAsWavInEveryFormat)
         SCOPED_TRACE(std::to_string(format.channels) + " channels, " + std::to_string(format.sampleRate) + " Hz, "
                      + std::to_string(format.sampleSize) + " bits");
         EXPECT_TRUE(recorders[i]->connected());
-        const std::string file = session.directory() + "/tone" + std::to_string(i) + ".wav";
-        ASSERT_TRUE(recorders[i]->save(file, true));
+        const std::string file = fileOf(i);
+        ASSERT_TRUE(recorders[i]->finish());
         const auto wav = readWholeFile(file);
         ASSERT_GE(wav.size(), 44u);
         EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
@@ -107,12 +121,20 @@ TEST(AudioRecorder, WithoutSoundServerSavesAnEmptyWav)
     PulseServerScope pulse("unix:" + directory.path().toStdString() + "/no-server");
     AudioRecorder recorder;
     ASSERT_TRUE(recorder.setFormat(1, 8000, 8));
-    recorder.start();
+    const std::string file = directory.path().toStdString() + "/empty.wav";
+    std::atomic<int> calls{0};
+    std::atomic<bool> answered{true};
+    recorder.start(file, [&](bool connected) {
+        answered = connected;
+        ++calls;
+    });
+    EXPECT_TRUE(XSession::waitUntil([&] { return calls > 0; }, std::chrono::seconds(5)));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     recorder.stop();
+    EXPECT_EQ(calls, 1);
+    EXPECT_FALSE(answered);
     EXPECT_FALSE(recorder.connected());
-    const std::string file = directory.path().toStdString() + "/empty.wav";
-    ASSERT_TRUE(recorder.save(file, true));
+    ASSERT_TRUE(recorder.finish());
     const auto wav = readWholeFile(file);
     ASSERT_EQ(wav.size(), 44u);
     EXPECT_EQ(readLe16(wav.data() + 22), 1);

@@ -302,7 +302,8 @@ void XSession::startSound()
         script << "load-module module-native-protocol-unix auth-anonymous=1 socket=" << socket << "\n"
                << "load-module module-null-sink sink_name=nullsink\n"
                << "load-module module-sine-source source_name=sine440 rate=44100 frequency=440\n"
-               << "set-default-sink nullsink\nset-default-source sine440\n";
+               << "set-default-sink nullsink\nset-default-source "
+               << (options_.recordPlayedSound ? "nullsink.monitor" : "sine440") << "\n";
     }
     pulsePid_ = spawn({"pulseaudio", "-n", "-F", directory_ + "/test.pa", "--daemonize=no", "--exit-idle-time=-1",
                        "--use-pid-file=no", "--log-target=stderr"},

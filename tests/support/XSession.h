@@ -1,8 +1,8 @@
 #pragma once
 // A private desktop for tests that run programs: Xvfb (1920x1080x24 unless told) with openbox,
-// optionally a private PulseAudio with a 440 Hz test tone as default source, a temporary program
-// directory with a copy of the program under test, and helpers to drive it with xdotool and read
-// the screen back with ImageMagick. Everything started is stopped in the destructor, also when a
+// optionally a private PulseAudio with a 440 Hz test tone (or what is played) as default source,
+// a temporary program directory with a copy of the program under test, and helpers to drive it
+// with xdotool and read the screen back with ImageMagick. Everything started is stopped in the destructor, also when a
 // test fails.
 #include "platform/core/BmpImage.h"
 
@@ -46,6 +46,9 @@ public:
     struct Options {
         bool withWindowManager = true;
         bool withSound = false;
+        // The default source is the monitor of the default sink, so that what a test plays is
+        // recorded, instead of the 440 Hz tone.
+        bool recordPlayedSound = false;
         std::string screen = "1920x1080x24"; // Xvfb's -screen 0 argument
         // The program under test, copied into programDir() as "vornakel"; none when empty.
         std::string program{};

@@ -1,0 +1,111 @@
+#include "platform/core/SoundAlignment.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using namespace vornakel;
+
+namespace {
+
+constexpr int kRate = 8000;       // 8 frames per millisecond
+constexpr std::size_t kBlock = 160; // 20 ms of 1-channel 8-bit sound
+
+// Frame i of the stream holds i mod 251 + 1 (never the silence value 0x80 for the first 127).
+std::uint8_t frameValue(std::size_t i) { return std::uint8_t(i % 251 + 1); }
+
+struct FedStream {
+    std::vector<std::uint8_t> kept;
+    std::optional<std::int64_t> offset;
+};
+
+// Feeds `blocks` blocks of a stream whose first frame was captured at startUs; block b's time
+// stamp is off by jitterUs(b).
+template <typename Jitter>
+FedStream feed(SoundAlignment& alignment, std::int64_t startUs, int blocks, Jitter jitterUs)
+{
+    FedStream run;
+    for (int b = 0; b < blocks; ++b) {
+        std::vector<std::uint8_t> block(kBlock);
+        for (std::size_t i = 0; i < kBlock; ++i)
+            block[i] = frameValue(std::size_t(b) * kBlock + i);
+        const std::int64_t endUs = startUs + std::int64_t((b + 1) * kBlock) * 1'000'000 / kRate + jitterUs(b);
+        const auto kept = alignment.add(block, endUs);
+        run.kept.insert(run.kept.end(), kept.begin(), kept.end());
+    }
+    const auto rest = alignment.finish();
+    run.kept.insert(run.kept.end(), rest.begin(), rest.end());
+    run.offset = alignment.offsetFrames();
+    return run;
+}
+
+} // namespace
+
+TEST(SoundAlignment, FirstKeptSampleStandsForTheOrigin)
+{
+    struct Case {
+        const char* name;
+        std::int64_t startUs; // when the stream's first frame was captured; the origin is at 1 s
+        std::int64_t expectedOffset;
+        int lateBlock; // one block whose time stamp is 300 ms late, -1 for none
+    };
+    const Case cases[] = {
+        {"capture began 30 ms after the origin", 1'030'000, 240, -1},
+        {"capture began 1.5 s after the origin", 2'500'000, 12000, -1},
+        {"capture began 50 ms before the origin", 950'000, -400, -1},
+        {"on time", 1'000'000, 0, -1},
+        {"one stray time stamp", 1'030'000, 240, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoundAlignment alignment(1, kRate, 0x80);
+        alignment.setOrigin(1'000'000);
+        const FedStream run = feed(alignment, c.startUs, 20, [&](int b) { return b == c.lateBlock ? 300'000 : 0; });
+        ASSERT_EQ(run.offset, c.expectedOffset);
+        const std::size_t silence = std::size_t(std::max<std::int64_t>(c.expectedOffset, 0));
+        const std::size_t dropped = std::size_t(std::max<std::int64_t>(-c.expectedOffset, 0));
+        ASSERT_EQ(run.kept.size(), silence + 20 * kBlock - dropped);
+        for (std::size_t i = 0; i < run.kept.size(); ++i)
+            ASSERT_EQ(run.kept[i], i < silence ? 0x80 : frameValue(i - silence + dropped)) << "byte " << i;
+    }
+}
+
+TEST(SoundAlignment, WaitsForTheOriginButNotForever)
+{
+    // Nothing is kept until the origin is known; blocks held up to the limit are then kept as
+    // they came, and so is a stream that ends before the origin was set.
+    for (int blocks : {3, int(SoundAlignment::kMaxHeldUs / 20'000) + 5}) {
+        SCOPED_TRACE(blocks);
+        SoundAlignment alignment(1, kRate, 0x80);
+        const FedStream run = feed(alignment, 5'000'000, blocks, [](int) { return 0; });
+        EXPECT_EQ(run.offset, 0);
+        ASSERT_EQ(run.kept.size(), std::size_t(blocks) * kBlock);
+        EXPECT_EQ(run.kept[0], frameValue(0));
+    }
+    // An origin set after aligning changes nothing.
+    SoundAlignment alignment(1, kRate, 0x80);
+    alignment.setOrigin(0);
+    std::vector<std::uint8_t> block(kBlock, 7);
+    for (int b = 0; b < int(SoundAlignment::kEstimates); ++b)
+        alignment.add(block, std::int64_t(b + 1) * 20'000);
+    ASSERT_EQ(alignment.offsetFrames(), 0);
+    alignment.setOrigin(-1'000'000);
+    EXPECT_EQ(alignment.add(block, 200'000).size(), kBlock);
+}
+
+TEST(SoundAlignment, SixteenBitStereoPadsWithZeroFrames)
+{
+    SoundAlignment alignment(4, 44100, 0);
+    alignment.setOrigin(0);
+    std::vector<std::uint8_t> block(4 * 441, 0x55); // 10 ms
+    std::vector<std::uint8_t> kept;
+    for (int b = 0; b < 6; ++b) {
+        // Capture began 10 ms after the origin.
+        const auto out = alignment.add(block, 10'000 + std::int64_t(b + 1) * 10'000);
+        kept.insert(kept.end(), out.begin(), out.end());
+    }
+    ASSERT_EQ(alignment.offsetFrames(), 441);
+    ASSERT_EQ(kept.size(), 4u * 441 * 7);
+    EXPECT_EQ(std::count(kept.begin(), kept.begin() + 4 * 441, 0), 4 * 441);
+    EXPECT_EQ(kept[4 * 441], 0x55);
+}
