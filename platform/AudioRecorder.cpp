@@ -57,16 +57,21 @@ void AudioRecorder::start(const std::string& path, std::function<void(bool)> con
     {
         std::lock_guard lock(fileMutex_);
         file_.open(path, format.channels, format.sampleRate, format.sampleSize);
-        alignment_ = std::make_unique<SoundAlignment>(std::size_t(format.channels * format.sampleSize / 8),
-                                                      format.sampleRate, format.sampleSize == 8 ? 0x80 : 0);
-        alignment_->setOrigin(monotonicMicroseconds());
+        try {
+            alignment_ = std::make_unique<SoundAlignment>(std::size_t(format.channels * format.sampleSize / 8),
+                                                          format.sampleRate, format.sampleSize == 8 ? 0x80 : 0);
+            alignment_->setOrigin(monotonicMicroseconds());
+        } catch (const std::exception&) {
+            // Out of memory: the sound is kept as it comes, not lined up.
+            alignment_.reset();
+        }
     }
     stopCapture_ = false;
     paused_ = false;
     connected_ = false;
     // Connecting happens on the capture thread, so a slow or missing server never holds the caller.
     try {
-        capture_ = std::thread([this, format, known = std::move(connectionKnown)] {
+        capture_ = std::thread([this, format, known = connectionKnown] {
             try {
                 captureLoop(format, known);
             } catch (...) {
@@ -114,12 +119,6 @@ bool AudioRecorder::finish()
 
 bool AudioRecorder::recording() const { return capture_.joinable() && !stopCapture_; }
 
-std::optional<std::int64_t> AudioRecorder::alignmentFrames() const
-{
-    std::lock_guard lock(fileMutex_);
-    return alignment_ ? alignment_->offsetFrames() : std::nullopt;
-}
-
 void AudioRecorder::keep(std::span<const std::uint8_t> samples)
 {
     if (!paused_)
@@ -159,7 +158,7 @@ void AudioRecorder::captureLoop(AudioFormat format, std::function<void(bool)> co
             std::lock_guard lock(fileMutex_);
             if (stopCapture_)
                 break;
-            keep(alignment_->add(chunk, capturedUs));
+            keep(alignment_ ? alignment_->add(chunk, capturedUs) : std::span<const std::uint8_t>(chunk));
         }
     } catch (...) {
         pa_simple_free(stream);

@@ -15,7 +15,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
 #include <span>
 #include <string>
 #include <thread>
@@ -65,9 +64,6 @@ public:
     bool recording() const;
     // Whether the running (or last) recording reached a sound server.
     bool connected() const { return connected_; }
-    // The offset that lined the last recording up with its origin, in sample frames: silence put
-    // in front when positive, frames dropped when negative. Nothing before it has been found.
-    std::optional<std::int64_t> alignmentFrames() const;
 
 private:
     void captureLoop(AudioFormat format, std::function<void(bool)> connectionKnown);
