@@ -128,6 +128,8 @@ TEST(RecordingSound, SoundIsToldOfOnlyWhenMissingAndNeverCostsThePictures)
             EXPECT_LE(decoded.wav.size(), kWavHeaderSize);
         }
         EXPECT_FALSE(fs::is_regular_file(temporaryAudioPath()));
+        if (c.audioFileBlocked)
+            fs::remove(temporaryAudioPath());
 
         setRecordingScreenFactoryForTesting({});
         attachRecordingWindow(nullptr, nullptr);
