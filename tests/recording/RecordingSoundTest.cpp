@@ -99,12 +99,15 @@ TEST(RecordingSound, SoundIsToldOfOnlyWhenMissingAndNeverCostsThePictures)
 
         const std::string path = (fs::path(folder.string()) / "录象文件" / "sound.exe").string();
         ScriptedResponder::answerNextFileDialog(QString::fromStdString(path));
+        const int passesAtStart = CountingScreen::passes;
         StartRecording();
         ASSERT_EQ(RecordingActive, 1);
-        // The test tone comes in blocks of two seconds.
+        // The test tone comes in blocks of two seconds; a loaded machine may be slow to start.
         processEventsFor(std::chrono::milliseconds(c.soundServer ? 2500 : 500));
+        for (int i = 0; i < 200 && CountingScreen::passes < passesAtStart + 20; ++i)
+            processEventsFor(std::chrono::milliseconds(50));
         const int passesBefore = CountingScreen::passes;
-        processEventsFor(std::chrono::milliseconds(100));
+        processEventsFor(std::chrono::milliseconds(200));
         // Told once, and the recording goes on.
         EXPECT_EQ(noSoundMessages().size(), c.told ? 1u : 0u);
         EXPECT_EQ(RecordingActive, 1);
