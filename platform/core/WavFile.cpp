@@ -32,6 +32,16 @@ std::array<std::uint8_t, kWavHeaderSize> makeWavHeader(int channels, int sampleR
     return header;
 }
 
+std::vector<std::uint8_t> makeWavFile(int channels, int sampleRate, int bitsPerSample,
+                                      std::span<const std::uint8_t> samples)
+{
+    const std::size_t dataSize = std::min<std::size_t>(samples.size(), 0xFFFFFFFFu - kWavHeaderSize);
+    const auto header = makeWavHeader(channels, sampleRate, bitsPerSample, std::uint32_t(dataSize));
+    std::vector<std::uint8_t> file(header.begin(), header.end());
+    file.insert(file.end(), samples.begin(), samples.begin() + std::ptrdiff_t(dataSize));
+    return file;
+}
+
 WavFileWriter::~WavFileWriter()
 {
     if (fd_ >= 0)

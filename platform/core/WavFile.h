@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace vornakel {
 
@@ -15,6 +16,11 @@ inline constexpr std::size_t kWavHeaderSize = 44;
 // The header of a PCM WAV file of the given format whose samples take dataSize bytes.
 std::array<std::uint8_t, kWavHeaderSize> makeWavHeader(int channels, int sampleRate, int bitsPerSample,
                                                        std::uint32_t dataSize);
+
+// A whole PCM WAV file of the given format holding the samples as they are (interleaved,
+// little-endian 16-bit or unsigned 8-bit); beyond 4 GB only the first samples.
+std::vector<std::uint8_t> makeWavFile(int channels, int sampleRate, int bitsPerSample,
+                                      std::span<const std::uint8_t> samples);
 
 // Streams samples (interleaved, little-endian 16-bit or unsigned 8-bit) into a WAV file, so that
 // however long a recording runs only the block at hand is in memory.
