@@ -1,11 +1,10 @@
 #include "platform/core/Files.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <csignal>
 #include <sys/stat.h>
-#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace vornakel;
@@ -90,15 +89,11 @@ TEST(Files, OverwriteFileDeletesAFileItCouldNotWriteWhole)
     const std::string path = scratch.file("temp.bmp");
     ASSERT_TRUE(overwriteFile(path, bytes(1000, 1)));
     // Files may grow to 4 KiB only: the write stops in the middle.
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool written = overwriteFile(path, bytes(10000, 2));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    bool written = true;
+    {
+        const testkit::FileSizeLimit limit(4096);
+        written = overwriteFile(path, bytes(10000, 2));
+    }
     EXPECT_FALSE(written);
     EXPECT_FALSE(fileExists(path));
 }

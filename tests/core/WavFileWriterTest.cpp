@@ -1,12 +1,11 @@
 #include "platform/core/BmpImage.h"
 #include "platform/core/Files.h"
 #include "platform/core/WavFile.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
-#include <sys/resource.h>
 
 using namespace vornakel;
 namespace fs = std::filesystem;
@@ -74,17 +73,13 @@ TEST(WavFileWriter, AFailedWriteKeepsTheSamplesBeforeItInAValidFile)
     ASSERT_TRUE(writer.open(scratch.path, 1, 8000, 8));
     ASSERT_TRUE(writer.append(ramp(600, 0)));
     // The file may grow to 1,000 bytes only (a full disk): the next block is torn.
-    rlimit saved{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit small = saved;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const bool torn = writer.append(ramp(600, 88));
-    const bool later = writer.append(ramp(10, 0));
-    const bool finished = writer.finish();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    bool torn = true, later = true, finished = false;
+    {
+        const testkit::FileSizeLimit limit(1000);
+        torn = writer.append(ramp(600, 88));
+        later = writer.append(ramp(10, 0));
+        finished = writer.finish();
+    }
 
     EXPECT_FALSE(torn);
     EXPECT_FALSE(later);

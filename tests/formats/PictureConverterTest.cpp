@@ -1,12 +1,11 @@
 #include "TestPictures.h"
 
 #include "platform/formats/PictureConverter.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace vornakel;
 using namespace vornakel::test;
@@ -280,15 +279,11 @@ TEST(ConversionTarget, AWriteThatRunsOutOfSpaceLeavesNoPartialFile)
     writeFile(source, makeScreenshotPicture(640, 480));
 
     // A file size limit below the picture's size makes the writes fail part-way, as a full disk does.
-    rlimit saved{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit limited = saved;
-    limited.rlim_cur = 100000;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
-    const ConversionResult result = convertBmpFile(source, target, PictureFormat::Ppm);
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    ConversionResult result;
+    {
+        const testkit::FileSizeLimit limit(100000);
+        result = convertBmpFile(source, target, PictureFormat::Ppm);
+    }
 
     EXPECT_FALSE(result.ok);
     EXPECT_NE(result.error.find(target.string()), std::string::npos) << result.error;

@@ -6,12 +6,11 @@
 #include "recording/format/RecordingDecoder.h"
 #include "recording/format/RecordingFileReader.h"
 #include "recording/format/RecordingFileWriter.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <optional>
-#include <sys/resource.h>
 #include <zstd.h>
 
 using namespace vornakel;
@@ -65,20 +64,6 @@ TEST(BlockCompressor, RefusesMoreOrFewerBytesThanToldAndStopsWhenTheSinkRefuses)
     compressor.add(bytes);
     EXPECT_FALSE(compressor.finish());
 }
-
-// Files written under a file size limit: writes behind it fail as on a full disk.
-class FileSizeLimit {
-public:
-    FileSizeLimit() { std::signal(SIGXFSZ, SIG_IGN); }
-    ~FileSizeLimit() { set(RLIM_INFINITY); }
-    static void set(rlim_t bytes)
-    {
-        rlimit limit{};
-        ::getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-};
 
 // Snapshots of noise: frames that hardly compress, one chunk each.
 std::vector<Snapshot> noisySnapshots(int count)
@@ -153,7 +138,7 @@ TEST(RecordingFileWriter, AFailedWriteCutsTheFileBackToItsLastWholeChunkAndFinis
         const std::string path = (dir / "r.exe").string(), wavPath = (dir / "s.wav").string();
         if (!c.wavMissing)
             ASSERT_TRUE(writeWholeFile(wavPath, wav));
-        FileSizeLimit limit;
+        testkit::FileSizeLimit limit;
         RecordingFileWriter writer;
         ASSERT_TRUE(writer.open(path, std::vector<std::uint8_t>(kPlayerImageSize, 1)));
         FrameBuffer buffer(1 << 20);
@@ -170,7 +155,7 @@ TEST(RecordingFileWriter, AFailedWriteCutsTheFileBackToItsLastWholeChunkAndFinis
                 limit.set(wholeSize + 1000);
             const bool written = writer.flush(buffer);
             if (c.forAMoment && !written)
-                limit.set(RLIM_INFINITY);
+                limit.lift();
             if (written) {
                 ++chunksWritten;
                 wholeSize = readWholeFile(path).size();
@@ -183,7 +168,7 @@ TEST(RecordingFileWriter, AFailedWriteCutsTheFileBackToItsLastWholeChunkAndFinis
             limit.set(wholeSize + *c.roomAtEnd);
         const FinishResult result = writer.finish(buffer, makeTrailer(0, previous, 200, 100).header, wavPath,
                                                   std::vector<std::uint8_t>(kRecordingTailSize, 2));
-        limit.set(RLIM_INFINITY);
+        limit.lift();
         EXPECT_EQ(result.playable, c.playable);
         EXPECT_EQ(result.cutShort, c.chunksKept < snapshots.size());
         EXPECT_EQ(result.failure.empty(), c.fullAfterChunks == kNever && !c.roomAtEnd) << result.failure;
