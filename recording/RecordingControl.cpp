@@ -186,7 +186,6 @@ void FreeRecordingGlobals()
     releaseBuffer(RecordingPath);
     releaseBuffer(FrameBuffer);
     releaseBuffer(PreviousSnapshot);
-    releaseBuffer(CompressedAudio);
     releaseBuffer(CurrentSnapshot);
 }
 

@@ -38,7 +38,7 @@ void waitForRecordingThread();
 void FinishRecordingAtExit();
 // At program exit, after FinishRecordingAtExit: stops and waits for a recording thread that is
 // still alive (without processing events), then releases the buffers in the order RecordingPath,
-// FrameBuffer, PreviousSnapshot, CompressedAudio, CurrentSnapshot.
+// FrameBuffer, PreviousSnapshot, CurrentSnapshot.
 void FreeRecordingGlobals();
 
 } // namespace vornakel

@@ -9,7 +9,6 @@ std::string RecordingPath;
 std::unique_ptr<recording::FrameBuffer> FrameBuffer;
 BmpImage PreviousSnapshot;
 BmpImage CurrentSnapshot;
-std::vector<std::uint8_t> CompressedAudio;
 ScreenPoint RecordingScreenSize;
 
 namespace {

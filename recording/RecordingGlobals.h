@@ -8,10 +8,8 @@
 
 #include <atomic>
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace vornakel {
 
@@ -22,7 +20,6 @@ extern std::string RecordingPath;
 extern std::unique_ptr<recording::FrameBuffer> FrameBuffer;
 extern BmpImage PreviousSnapshot;
 extern BmpImage CurrentSnapshot;
-extern std::vector<std::uint8_t> CompressedAudio;
 // The screen size when the recording started: the picture size of a recording stopped before
 // its first snapshot.
 extern ScreenPoint RecordingScreenSize;
