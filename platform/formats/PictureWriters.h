@@ -13,7 +13,8 @@ namespace vornakel {
 ConversionResult writeJpeg(int sourceFd, const BmpLayout& source, const std::string& sourcePath, std::FILE* out,
                            int quality, unsigned strips = 0);
 ConversionResult writeTiff(const BmpView& picture, std::FILE* out);
-ConversionResult writePng(const BmpView& picture, std::FILE* out);
+// PNG deflates its rows in bands side by side (0: as many as the picture's size makes worth while).
+ConversionResult writePng(const BmpView& picture, std::FILE* out, unsigned bands = 0);
 ConversionResult writePpm(const BmpView& picture, std::FILE* out);
 ConversionResult writePgm(const BmpView& picture, std::FILE* out);
 ConversionResult writePbm(const BmpView& picture, std::FILE* out);

@@ -1,65 +1,270 @@
-// PNG through libpng: 8-bit RGB (24 bits per pixel), fed straight from the BMP's rows.
+// PNG: 8-bit RGB, each row filtered by whichever filter suits it best, the rows deflated in bands
+// side by side and the bands joined into one zlib stream.
+#include "platform/formats/BmpRowReader.h"
 #include "platform/formats/PictureWriters.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstring>
-#include <png.h>
+#include <new>
+#include <thread>
+#include <vector>
+#include <zlib.h>
 
 namespace vornakel {
 
 namespace {
 
-struct PngErrors {
-    char message[256];
-};
+// Measured on 1920x1080 desktops, flat and photo-like: with per-row filters, level 3 gives
+// files about as small as common screenshot tools write, in a fraction of their time.
+constexpr int kLevel = 3;
+constexpr unsigned kMaxBands = 4;
+constexpr std::uint64_t kPixelsPerBand = 256 * 1024; // smaller bands are not worth a thread
+constexpr std::size_t kIdatSize = 256 * 1024;
 
-[[noreturn]] void stopOnError(png_structp png, png_const_charp text)
+enum Filter : std::uint8_t { None = 0, Sub = 1, Up = 2, Average = 3, Paeth = 4 };
+
+std::uint8_t paethPredictor(int left, int above, int aboveLeft)
 {
-    auto* errors = static_cast<PngErrors*>(png_get_error_ptr(png));
-    std::snprintf(errors->message, sizeof errors->message, "%s", text);
-    png_longjmp(png, 1);
+    const int estimate = left + above - aboveLeft;
+    const int toLeft = std::abs(estimate - left);
+    const int toAbove = std::abs(estimate - above);
+    const int toAboveLeft = std::abs(estimate - aboveLeft);
+    if (toLeft <= toAbove && toLeft <= toAboveLeft)
+        return std::uint8_t(left);
+    return std::uint8_t(toAbove <= toAboveLeft ? above : aboveLeft);
 }
 
-void ignoreWarning(png_structp, png_const_charp) {}
-
-// Plain C data only between setjmp and longjmp. False with errors.message set on failure.
-bool compress(const BmpView& picture, std::FILE* out, PngErrors& errors)
+// Sum of the filtered bytes read as signed: the usual guess at which filter deflates best.
+std::uint32_t cost(const std::uint8_t* bytes, std::size_t size)
 {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &errors, stopOnError, ignoreWarning);
-    if (!png) {
-        std::snprintf(errors.message, sizeof errors.message, "out of memory");
-        return false;
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < size; ++i)
+        sum += std::uint32_t(std::abs(int(std::int8_t(bytes[i]))));
+    return sum;
+}
+
+// Filters row (size bytes, 3 per pixel) against above (null for the top row) into out: a filter
+// type byte followed by size filtered bytes. candidates is scratch space of 3 * size bytes.
+void filterRow(const std::uint8_t* row, const std::uint8_t* above, std::size_t size, std::uint8_t* out,
+               std::uint8_t* candidates)
+{
+    std::uint8_t* sub = candidates;
+    std::uint8_t* up = candidates + size;
+    std::uint8_t* paeth = candidates + 2 * size;
+    for (std::size_t i = 0; i < size; ++i) {
+        const int left = i >= 3 ? row[i - 3] : 0;
+        const int top = above ? above[i] : 0;
+        const int topLeft = above && i >= 3 ? above[i - 3] : 0;
+        sub[i] = std::uint8_t(row[i] - left);
+        up[i] = std::uint8_t(row[i] - top);
+        paeth[i] = std::uint8_t(row[i] - paethPredictor(left, top, topLeft));
     }
-    png_infop info = png_create_info_struct(png);
-    if (!info || setjmp(png_jmpbuf(png))) {
-        if (!info)
-            std::snprintf(errors.message, sizeof errors.message, "out of memory");
-        png_destroy_write_struct(&png, &info);
-        return false;
+    const std::array<std::pair<Filter, const std::uint8_t*>, 4> choices{
+        {{None, row}, {Sub, sub}, {Up, up}, {Paeth, paeth}}};
+    Filter best = None;
+    const std::uint8_t* bestBytes = row;
+    std::uint32_t bestCost = UINT32_MAX;
+    for (const auto& [filter, bytes] : choices) {
+        if (filter == Up && !above)
+            continue;
+        const std::uint32_t c = cost(bytes, size);
+        if (c < bestCost) {
+            bestCost = c;
+            best = filter;
+            bestBytes = bytes;
+        }
     }
-    png_init_io(png, out);
-    // Tuned for screenshots (measured on a 1920x1080 desktop): without row filters, zlib level 3
-    // is over three times as fast as libpng's defaults and the file about 8% larger, still
-    // smaller than common screenshot tools write.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(png, 3);
-    png_set_IHDR(png, info, picture.width, picture.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_set_bgr(png);
-    for (std::uint32_t y = 0; y < picture.height; ++y)
-        png_write_row(png, picture.rowFromTop(y));
-    png_write_end(png, info);
-    png_destroy_write_struct(&png, &info);
-    return true;
+    out[0] = best;
+    std::memcpy(out + 1, bestBytes, size);
+}
+
+// Rows [first, last) filtered and deflated as raw deflate data, ending on a byte boundary (sync
+// flush) or, for the last band, with the final block.
+struct Band {
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+    bool final = false;
+    std::vector<std::uint8_t> deflated;
+    uLong adler = 0;      // of the filtered rows
+    std::uint64_t length = 0; // bytes of filtered rows
+    const char* error = nullptr;
+};
+
+bool deflateInto(z_stream& stream, Band& band, const std::uint8_t* data, std::size_t size, int flush)
+{
+    stream.next_in = const_cast<Bytef*>(data);
+    stream.avail_in = uInt(size);
+    for (;;) {
+        if (stream.avail_out == 0) {
+            const std::size_t used = stream.total_out;
+            band.deflated.resize(std::max<std::size_t>(band.deflated.size() * 2, 64 * 1024));
+            stream.next_out = band.deflated.data() + used;
+            stream.avail_out = uInt(std::min<std::size_t>(band.deflated.size() - used, UINT32_MAX));
+        }
+        const int status = deflate(&stream, flush);
+        if (status == Z_STREAM_ERROR)
+            return false;
+        if (flush == Z_FINISH ? status == Z_STREAM_END : stream.avail_in == 0 && stream.avail_out > 0)
+            return true;
+    }
+}
+
+void compressBand(const BmpView& picture, Band& band)
+{
+    try {
+        BmpRowReader rows(picture);
+        const std::size_t size = std::size_t(picture.width) * 3;
+        std::vector<std::uint8_t> current(size), above(size), candidates(3 * size), filtered(size + 1);
+        band.deflated.resize(std::max<std::size_t>(size * (band.last - band.first) / 4, 64 * 1024));
+        z_stream stream{};
+        if (deflateInit2(&stream, kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+            band.error = "out of memory";
+            return;
+        }
+        stream.next_out = band.deflated.data();
+        stream.avail_out = uInt(std::min<std::size_t>(band.deflated.size(), UINT32_MAX));
+        band.adler = adler32(0, nullptr, 0);
+        bool ok = true;
+        if (band.first > 0)
+            std::memcpy(above.data(), rows.rgb(band.first - 1).data(), size);
+        for (std::uint32_t y = band.first; ok && y < band.last; ++y) {
+            std::memcpy(current.data(), rows.rgb(y).data(), size);
+            filterRow(current.data(), y > 0 ? above.data() : nullptr, size, filtered.data(), candidates.data());
+            band.adler = adler32(band.adler, filtered.data(), uInt(filtered.size()));
+            band.length += filtered.size();
+            const int flush = y + 1 < band.last ? Z_NO_FLUSH : band.final ? Z_FINISH : Z_SYNC_FLUSH;
+            ok = deflateInto(stream, band, filtered.data(), filtered.size(), flush);
+            std::swap(current, above);
+        }
+        band.deflated.resize(stream.total_out);
+        deflateEnd(&stream);
+        if (!ok)
+            band.error = "deflate failed";
+    } catch (const std::bad_alloc&) {
+        band.error = "out of memory";
+    }
+}
+
+void putBigEndian32(std::uint8_t* out, std::uint32_t value)
+{
+    out[0] = std::uint8_t(value >> 24);
+    out[1] = std::uint8_t(value >> 16);
+    out[2] = std::uint8_t(value >> 8);
+    out[3] = std::uint8_t(value);
+}
+
+bool writeChunk(std::FILE* out, const char type[4], const std::uint8_t* data, std::size_t size)
+{
+    std::uint8_t head[8];
+    putBigEndian32(head, std::uint32_t(size));
+    std::memcpy(head + 4, type, 4);
+    uLong crc = crc32(0, head + 4, 4);
+    if (size > 0) // crc32 with no data starts over
+        crc = crc32(crc, data, uInt(size));
+    std::uint8_t tail[4];
+    putBigEndian32(tail, std::uint32_t(crc));
+    return std::fwrite(head, 1, 8, out) == 8 && (size == 0 || std::fwrite(data, 1, size, out) == size) &&
+           std::fwrite(tail, 1, 4, out) == 4;
+}
+
+// Gathers the zlib stream into IDAT chunks of kIdatSize bytes.
+class IdatWriter {
+public:
+    explicit IdatWriter(std::FILE* out) : out_(out) { buffer_.reserve(kIdatSize); }
+
+    bool append(const std::uint8_t* data, std::size_t size)
+    {
+        while (size > 0) {
+            const std::size_t part = std::min(size, kIdatSize - buffer_.size());
+            buffer_.insert(buffer_.end(), data, data + part);
+            data += part;
+            size -= part;
+            if (buffer_.size() == kIdatSize && !flush())
+                return false;
+        }
+        return true;
+    }
+
+    bool flush()
+    {
+        const bool ok = buffer_.empty() || writeChunk(out_, "IDAT", buffer_.data(), buffer_.size());
+        buffer_.clear();
+        return ok;
+    }
+
+private:
+    std::FILE* out_;
+    std::vector<std::uint8_t> buffer_;
+};
+
+unsigned bandCount(const BmpView& picture, unsigned requested)
+{
+    unsigned bands = requested;
+    if (bands == 0) {
+        const std::uint64_t pixels = std::uint64_t(picture.width) * picture.height;
+        bands = unsigned(std::clamp<std::uint64_t>(pixels / kPixelsPerBand, 1, kMaxBands));
+        bands = std::min(bands, std::max(1u, std::thread::hardware_concurrency()));
+    }
+    return std::clamp(bands, 1u, picture.height);
 }
 
 } // namespace
 
-ConversionResult writePng(const BmpView& picture, std::FILE* out)
+ConversionResult writePng(const BmpView& picture, std::FILE* out, unsigned bands)
 {
-    PngErrors errors{};
-    if (!compress(picture, out, errors))
-        return failed(std::string("Cannot encode the PNG picture: ") + errors.message);
+    if (picture.width == 0 || picture.height == 0 || picture.width > 0x7FFFFFFF || picture.height > 0x7FFFFFFF)
+        return failed("Cannot encode the PNG picture: unsupported size");
+    const unsigned count = bandCount(picture, bands);
+    std::vector<Band> parts(count);
+    for (unsigned i = 0; i < count; ++i) {
+        parts[i].first = std::uint32_t(std::uint64_t(picture.height) * i / count);
+        parts[i].last = std::uint32_t(std::uint64_t(picture.height) * (i + 1) / count);
+        parts[i].final = i + 1 == count;
+    }
+    {
+        std::vector<std::thread> workers;
+        for (unsigned i = 1; i < count; ++i) {
+            try {
+                workers.emplace_back(compressBand, std::cref(picture), std::ref(parts[i]));
+            } catch (const std::exception&) {
+                compressBand(picture, parts[i]); // no thread to spare: do it here
+            }
+        }
+        compressBand(picture, parts[0]);
+        for (std::thread& worker : workers)
+            worker.join();
+    }
+    uLong adler = adler32(0, nullptr, 0);
+    for (const Band& band : parts) {
+        if (band.error)
+            return failed(std::string("Cannot encode the PNG picture: ") + band.error);
+        adler = adler32_combine(adler, band.adler, z_off_t(band.length));
+    }
+
+    static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::uint8_t header[13];
+    putBigEndian32(header, picture.width);
+    putBigEndian32(header + 4, picture.height);
+    header[8] = 8;  // bits per channel
+    header[9] = 2;  // red-green-blue
+    header[10] = 0; // deflate
+    header[11] = 0; // adaptive filters
+    header[12] = 0; // not interlaced
+    // zlib header: deflate with a 32 KiB window, the "fast" level hint, check bits making it a multiple of 31.
+    static constexpr std::uint8_t kZlibHeader[2] = {0x78, 0x5E};
+    std::uint8_t trailer[4];
+    putBigEndian32(trailer, std::uint32_t(adler));
+
+    IdatWriter idat(out);
+    bool ok = std::fwrite(kSignature, 1, sizeof kSignature, out) == sizeof kSignature &&
+              writeChunk(out, "IHDR", header, sizeof header) && idat.append(kZlibHeader, sizeof kZlibHeader);
+    for (const Band& band : parts)
+        ok = ok && idat.append(band.deflated.data(), band.deflated.size());
+    ok = ok && idat.append(trailer, sizeof trailer) && idat.flush() && writeChunk(out, "IEND", nullptr, 0);
+    if (!ok)
+        return failed("Cannot write the PNG picture");
     return succeeded();
 }
 
