@@ -4,15 +4,18 @@ namespace vornakel {
 
 BmpRowReader::BmpRowReader(const BmpView& picture) : picture_(picture), row_(std::size_t(picture.width) * 3) {}
 
+void bgrToRgb(const std::uint8_t* bgr, std::uint32_t width, std::uint8_t* rgb)
+{
+    for (std::uint32_t x = 0; x < width; ++x, bgr += 3, rgb += 3) {
+        rgb[0] = bgr[2];
+        rgb[1] = bgr[1];
+        rgb[2] = bgr[0];
+    }
+}
+
 std::span<std::uint8_t> BmpRowReader::rgb(std::uint32_t y)
 {
-    const std::uint8_t* in = bgr(y);
-    std::uint8_t* out = row_.data();
-    for (std::uint32_t x = 0; x < picture_.width; ++x, in += 3, out += 3) {
-        out[0] = in[2];
-        out[1] = in[1];
-        out[2] = in[0];
-    }
+    bgrToRgb(bgr(y), picture_.width, row_.data());
     return {row_.data(), std::size_t(picture_.width) * 3};
 }
 

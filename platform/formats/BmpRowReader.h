@@ -19,6 +19,9 @@ constexpr std::uint8_t greyLevel(std::uint8_t red, std::uint8_t green, std::uint
 // Black and white: a pixel is black when its grey level is below 128, white otherwise.
 constexpr bool isBlack(std::uint8_t greyLevel) { return greyLevel < 128; }
 
+// One row of width blue-green-red pixels as red-green-blue, into rgb.
+void bgrToRgb(const std::uint8_t* bgr, std::uint32_t width, std::uint8_t* rgb);
+
 class BmpRowReader {
 public:
     explicit BmpRowReader(const BmpView& picture);

@@ -2,17 +2,16 @@
 // read from the file, a band at a time. A large picture is cut into horizontal strips encoded side
 // by side, then joined into one file with restart markers between them: a restart resets what the
 // encoder carries from block to block, so each strip's data is what it would be at that place.
+#include "platform/formats/BmpFileRows.h"
 #include "platform/formats/PictureWriters.h"
+#include "platform/formats/SideBySide.h"
 
 #include <algorithm>
-#include <atomic>
-#include <cerrno>
 #include <csetjmp>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
-#include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include <jpeglib.h>
@@ -23,7 +22,6 @@ namespace {
 
 // jpeg_set_defaults samples colour 2 x 2 (4:2:0): blocks of 16 x 16 pixels (MCUs).
 constexpr std::uint32_t kMcuSize = 16;
-constexpr unsigned kMostThreads = 4;
 // A strip is worth a thread from this many rows of MCUs on.
 constexpr std::uint32_t kMcuRowsPerThread = 8;
 
@@ -71,39 +69,6 @@ struct VectorDestination {
     }
 };
 
-// Reads the rows of the picture from the file a band (at most one row of MCUs) at a time.
-class BandReader {
-public:
-    BandReader(int fd, const BmpLayout& layout) : fd_(fd), layout_(layout), buffer_(layout.stride * kMcuSize) {}
-
-    // Points rows[0..count) at the picture's rows top..top+count-1. False (errno set) on failure.
-    bool read(std::uint32_t top, std::uint32_t count, JSAMPROW* rows)
-    {
-        const std::uint32_t firstStored = layout_.topDown ? top : layout_.height - top - count;
-        std::uint64_t offset = layout_.pixelOffset + std::uint64_t(layout_.stride) * firstStored;
-        const std::size_t length = layout_.stride * count;
-        for (std::size_t done = 0; done < length;) {
-            const ssize_t got = ::pread(fd_, buffer_.data() + done, length - done, off_t(offset + done));
-            if (got < 0 && errno == EINTR)
-                continue;
-            if (got <= 0) {
-                if (got == 0)
-                    errno = EIO; // the file became shorter
-                return false;
-            }
-            done += std::size_t(got);
-        }
-        for (std::uint32_t i = 0; i < count; ++i)
-            rows[i] = buffer_.data() + layout_.stride * (layout_.topDown ? i : count - 1 - i);
-        return true;
-    }
-
-private:
-    int fd_;
-    BmpLayout layout_;
-    std::vector<std::uint8_t> buffer_;
-};
-
 struct Strip {
     std::uint32_t top = 0;
     std::uint32_t rows = 0;
@@ -113,8 +78,8 @@ struct Strip {
 };
 
 // Plain C data only between setjmp and longjmp. False with errors.message set on a codec failure,
-// or with readError set when the file could not be read.
-bool compress(Strip& strip, std::uint32_t width, int quality, BandReader& reader, JpegErrors& errors, int& readError)
+// or with readFailed set when the file could not be read.
+bool compress(Strip& strip, std::uint32_t width, int quality, BmpFileRows& reader, JpegErrors& errors, bool& readFailed)
 {
     jpeg_compress_struct codec;
     VectorDestination destination{{}, &strip.jpeg};
@@ -140,11 +105,13 @@ bool compress(Strip& strip, std::uint32_t width, int quality, BandReader& reader
     JSAMPROW band[kMcuSize];
     while (codec.next_scanline < codec.image_height) {
         const JDIMENSION count = std::min<JDIMENSION>(kMcuSize, codec.image_height - codec.next_scanline);
-        if (!reader.read(strip.top + codec.next_scanline, count, band)) {
-            readError = errno;
+        if (!reader.read(strip.top + codec.next_scanline, count)) {
+            readFailed = true;
             jpeg_destroy_compress(&codec);
             return false;
         }
+        for (JDIMENSION i = 0; i < count; ++i)
+            band[i] = const_cast<JSAMPROW>(reader.bgr(i));
         jpeg_write_scanlines(&codec, band, count);
     }
     jpeg_finish_compress(&codec);
@@ -152,15 +119,20 @@ bool compress(Strip& strip, std::uint32_t width, int quality, BandReader& reader
     return true;
 }
 
-void encodeStrip(Strip& strip, int fd, const BmpLayout& layout, const std::string& sourcePath, int quality)
+void encodeStrip(Strip& strip, const BmpSource& source, int quality)
 {
-    BandReader reader(fd, layout);
     JpegErrors errors{};
-    int readError = 0;
-    strip.ok = compress(strip, layout.width, quality, reader, errors, readError);
-    if (readError)
-        strip.error = "Cannot read the picture \"" + sourcePath + "\": " + std::strerror(readError);
-    else if (!strip.ok)
+    bool readFailed = false;
+    try {
+        BmpFileRows reader(source, kMcuSize);
+        strip.ok = compress(strip, source.layout.width, quality, reader, errors, readFailed);
+        if (readFailed)
+            strip.error = reader.error();
+    } catch (const std::bad_alloc&) {
+        strip.ok = false;
+        std::strcpy(errors.message, "out of memory");
+    }
+    if (!strip.ok && strip.error.empty())
         strip.error = std::string("Cannot encode the JPEG picture: ") + errors.message;
 }
 
@@ -238,15 +210,14 @@ ConversionResult joinStrips(const std::vector<Strip>& strips, std::uint32_t heig
 unsigned automaticStrips(const BmpLayout& layout)
 {
     const std::uint32_t mcuRows = (layout.height + kMcuSize - 1) / kMcuSize;
-    const unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMostThreads);
-    return std::clamp<std::uint32_t>(mcuRows / kMcuRowsPerThread, 1, threads);
+    return std::clamp<std::uint32_t>(mcuRows / kMcuRowsPerThread, 1, threadsWorthHaving());
 }
 
 } // namespace
 
-ConversionResult writeJpeg(int sourceFd, const BmpLayout& source, const std::string& sourcePath, std::FILE* out,
-                           int quality, unsigned strips)
+ConversionResult writeJpeg(const BmpSource& picture, std::FILE* out, int quality, unsigned strips)
 {
+    const BmpLayout& source = picture.layout;
     if (source.width > JPEG_MAX_DIMENSION || source.height > JPEG_MAX_DIMENSION)
         return failed("The picture is too large for JPEG (at most 65500 x 65500 pixels)");
     const std::uint32_t mcuRows = (source.height + kMcuSize - 1) / kMcuSize;
@@ -261,18 +232,7 @@ ConversionResult writeJpeg(int sourceFd, const BmpLayout& source, const std::str
         parts[i].rows = std::min(mcuRowsPerStrip * kMcuSize, source.height - parts[i].top);
     }
 
-    std::atomic<std::size_t> next{0};
-    const auto work = [&] {
-        for (std::size_t i; (i = next++) < parts.size();)
-            encodeStrip(parts[i], sourceFd, source, sourcePath, quality);
-    };
-    const std::size_t threads = std::min<std::size_t>(parts.size(), kMostThreads);
-    std::vector<std::thread> helpers;
-    for (std::size_t i = 1; i < threads; ++i)
-        helpers.emplace_back(work);
-    work();
-    for (std::thread& helper : helpers)
-        helper.join();
+    runSideBySide(parts.size(), [&](std::size_t i) { encodeStrip(parts[i], picture, quality); });
 
     for (const Strip& strip : parts)
         if (!strip.ok)

@@ -76,18 +76,23 @@ ConversionResult notABmp(const std::string& path)
     return failed("The file \"" + path + "\" is not a complete 24-bit BMP picture");
 }
 
-ConversionResult writeFormat(const BmpView& picture, std::FILE* out, PictureFormat format)
+// JPEG and PNG read the pixels from the file as they go; the others want the whole picture.
+bool readsAsItGoes(PictureFormat format) { return format == PictureFormat::Jpeg || format == PictureFormat::Png; }
+
+// picture: the whole picture in memory, for the formats that do not read as they go.
+ConversionResult writeFormat(const BmpSource& source, const std::optional<BmpView>& picture, std::FILE* out,
+                             PictureFormat format, int jpegQuality)
 {
     switch (format) {
-    case PictureFormat::Jpeg: break; // read from the file as it goes: see convertBmpFile
-    case PictureFormat::Tiff: return writeTiff(picture, out);
-    case PictureFormat::Png: return writePng(picture, out);
-    case PictureFormat::Ppm: return writePpm(picture, out);
-    case PictureFormat::Pgm: return writePgm(picture, out);
-    case PictureFormat::Pbm: return writePbm(picture, out);
-    case PictureFormat::Pcx: return writePcx(picture, out);
-    case PictureFormat::Pics: return writePict(picture, out);
-    case PictureFormat::Sgi: return writeSgi(picture, out);
+    case PictureFormat::Jpeg: return writeJpeg(source, out, jpegQuality);
+    case PictureFormat::Png: return writePng(source, out);
+    case PictureFormat::Tiff: return writeTiff(*picture, out);
+    case PictureFormat::Ppm: return writePpm(*picture, out);
+    case PictureFormat::Pgm: return writePgm(*picture, out);
+    case PictureFormat::Pbm: return writePbm(*picture, out);
+    case PictureFormat::Pcx: return writePcx(*picture, out);
+    case PictureFormat::Pics: return writePict(*picture, out);
+    case PictureFormat::Sgi: return writeSgi(*picture, out);
     }
     return failed("Unknown picture format");
 }
@@ -103,23 +108,20 @@ ConversionResult convertBmpFile(const std::string& sourceBmpPath, const std::str
     SourceFile file;
     if (ConversionResult opened = file.open(sourceBmpPath); !opened.ok)
         return opened;
-    // JPEG takes the pixels from the file a band at a time; the others want the whole picture.
-    std::vector<std::uint8_t> source(format == PictureFormat::Jpeg ? kBmpHeaderSize : file.size());
-    if (ConversionResult read = file.read(sourceBmpPath, 0, source); !read.ok)
+    std::vector<std::uint8_t> bytes(readsAsItGoes(format) ? kBmpHeaderSize : file.size());
+    if (ConversionResult read = file.read(sourceBmpPath, 0, bytes); !read.ok)
         return read;
-    const std::optional<BmpLayout> layout = parseBmp24Layout(source, file.size());
-    const std::optional<BmpView> picture = format == PictureFormat::Jpeg ? std::nullopt : parseBmp24(source);
-    if (!layout || (format != PictureFormat::Jpeg && !picture))
+    const std::optional<BmpLayout> layout = parseBmp24Layout(bytes, file.size());
+    const std::optional<BmpView> picture = readsAsItGoes(format) ? std::nullopt : parseBmp24(bytes);
+    if (!layout || (!readsAsItGoes(format) && !picture))
         return notABmp(sourceBmpPath);
+    const BmpSource source{file.fd(), *layout, sourceBmpPath};
 
     ReplacingFile target(targetPath);
     std::string error;
     if (!target.open(error))
         return failed(error);
-    const ConversionResult written =
-        format == PictureFormat::Jpeg
-            ? writeJpeg(file.fd(), *layout, sourceBmpPath, target.stream(), jpegQuality)
-            : writeFormat(*picture, target.stream(), format);
+    const ConversionResult written = writeFormat(source, picture, target.stream(), format, jpegQuality);
     if (!written.ok)
         return written; // the temporary file goes with target
     if (!target.commit(error))

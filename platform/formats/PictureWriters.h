@@ -2,19 +2,18 @@
 // One writer per picture format. Each writes the whole picture to an open stream and reports
 // failures of its encoder; errors of the stream itself are checked by whoever closes it.
 #include "platform/core/BmpImage.h"
+#include "platform/formats/BmpFileRows.h"
 #include "platform/formats/PictureConverter.h"
 
 #include <cstdio>
 
 namespace vornakel {
 
-// JPEG reads the picture from the open BMP file itself, a band at a time, in strips side by side
-// (0: as many as the picture's size makes worth while).
-ConversionResult writeJpeg(int sourceFd, const BmpLayout& source, const std::string& sourcePath, std::FILE* out,
-                           int quality, unsigned strips = 0);
+// JPEG and PNG read the picture from the open BMP file themselves, a band at a time, and encode
+// it in strips side by side (0: as many as the picture's size makes worth while).
+ConversionResult writeJpeg(const BmpSource& picture, std::FILE* out, int quality, unsigned strips = 0);
+ConversionResult writePng(const BmpSource& picture, std::FILE* out, unsigned bands = 0);
 ConversionResult writeTiff(const BmpView& picture, std::FILE* out);
-// PNG deflates its rows in bands side by side (0: as many as the picture's size makes worth while).
-ConversionResult writePng(const BmpView& picture, std::FILE* out, unsigned bands = 0);
 ConversionResult writePpm(const BmpView& picture, std::FILE* out);
 ConversionResult writePgm(const BmpView& picture, std::FILE* out);
 ConversionResult writePbm(const BmpView& picture, std::FILE* out);

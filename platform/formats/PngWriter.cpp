@@ -1,14 +1,16 @@
 // PNG: 8-bit RGB, each row filtered by whichever filter suits it best, the rows deflated in bands
 // side by side and the bands joined into one zlib stream.
+#include "platform/formats/BmpFileRows.h"
 #include "platform/formats/BmpRowReader.h"
 #include "platform/formats/PictureWriters.h"
+#include "platform/formats/SideBySide.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <thread>
+#include <string>
 #include <vector>
 #include <zlib.h>
 
@@ -19,9 +21,11 @@ namespace {
 // Measured on 1920x1080 desktops, flat and photo-like: with per-row filters, level 3 gives
 // files about as small as common screenshot tools write, in a fraction of their time.
 constexpr int kLevel = 3;
-constexpr unsigned kMaxBands = 4;
 constexpr std::uint64_t kPixelsPerBand = 256 * 1024; // smaller bands are not worth a thread
 constexpr std::size_t kIdatSize = 256 * 1024;
+constexpr std::uint32_t kRowsPerRead = 16;
+constexpr std::size_t kFirstOutputSize = 64 * 1024;
+constexpr const char* kOutOfMemory = "Cannot encode the PNG picture: out of memory";
 
 enum Filter : std::uint8_t { None = 0, Sub = 1, Up = 2, Average = 3, Paeth = 4 };
 
@@ -89,7 +93,7 @@ struct Band {
     std::vector<std::uint8_t> deflated;
     uLong adler = 0;      // of the filtered rows
     std::uint64_t length = 0; // bytes of filtered rows
-    const char* error = nullptr;
+    std::string error; // for the user; empty when the band is done
 };
 
 bool deflateInto(z_stream& stream, Band& band, const std::uint8_t* data, std::size_t size, int flush)
@@ -99,7 +103,7 @@ bool deflateInto(z_stream& stream, Band& band, const std::uint8_t* data, std::si
     for (;;) {
         if (stream.avail_out == 0) {
             const std::size_t used = stream.total_out;
-            band.deflated.resize(std::max<std::size_t>(band.deflated.size() * 2, 64 * 1024));
+            band.deflated.resize(std::max(band.deflated.size() * 2, kFirstOutputSize));
             stream.next_out = band.deflated.data() + used;
             stream.avail_out = uInt(std::min<std::size_t>(band.deflated.size() - used, UINT32_MAX));
         }
@@ -111,39 +115,52 @@ bool deflateInto(z_stream& stream, Band& band, const std::uint8_t* data, std::si
     }
 }
 
-void compressBand(const BmpView& picture, Band& band)
+void compressBand(const BmpSource& picture, Band& band)
 {
     try {
-        BmpRowReader rows(picture);
-        const std::size_t size = std::size_t(picture.width) * 3;
+        BmpFileRows rows(picture, kRowsPerRead);
+        const std::uint32_t width = picture.layout.width;
+        const std::size_t size = std::size_t(width) * 3;
         std::vector<std::uint8_t> current(size), above(size), candidates(3 * size), filtered(size + 1);
-        band.deflated.resize(std::max<std::size_t>(size * (band.last - band.first) / 4, 64 * 1024));
+        // Small at first and grown as needed: touching fresh memory costs more than the copies.
+        band.deflated.resize(kFirstOutputSize);
         z_stream stream{};
         if (deflateInit2(&stream, kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
-            band.error = "out of memory";
+            band.error = kOutOfMemory;
             return;
         }
         stream.next_out = band.deflated.data();
         stream.avail_out = uInt(std::min<std::size_t>(band.deflated.size(), UINT32_MAX));
         band.adler = adler32(0, nullptr, 0);
         bool ok = true;
-        if (band.first > 0)
-            std::memcpy(above.data(), rows.rgb(band.first - 1).data(), size);
-        for (std::uint32_t y = band.first; ok && y < band.last; ++y) {
-            std::memcpy(current.data(), rows.rgb(y).data(), size);
-            filterRow(current.data(), y > 0 ? above.data() : nullptr, size, filtered.data(), candidates.data());
-            band.adler = adler32(band.adler, filtered.data(), uInt(filtered.size()));
-            band.length += filtered.size();
-            const int flush = y + 1 < band.last ? Z_NO_FLUSH : band.final ? Z_FINISH : Z_SYNC_FLUSH;
-            ok = deflateInto(stream, band, filtered.data(), filtered.size(), flush);
-            std::swap(current, above);
+        if (band.first > 0) {
+            ok = rows.read(band.first - 1, 1);
+            if (ok)
+                bgrToRgb(rows.bgr(0), width, above.data());
+        }
+        bool readOk = ok;
+        for (std::uint32_t top = band.first; ok && top < band.last; top += kRowsPerRead) {
+            const std::uint32_t count = std::min(kRowsPerRead, band.last - top);
+            ok = readOk = rows.read(top, count);
+            for (std::uint32_t i = 0; ok && i < count; ++i) {
+                const std::uint32_t y = top + i;
+                bgrToRgb(rows.bgr(i), width, current.data());
+                filterRow(current.data(), y > 0 ? above.data() : nullptr, size, filtered.data(), candidates.data());
+                band.adler = adler32(band.adler, filtered.data(), uInt(filtered.size()));
+                band.length += filtered.size();
+                const int flush = y + 1 < band.last ? Z_NO_FLUSH : band.final ? Z_FINISH : Z_SYNC_FLUSH;
+                ok = deflateInto(stream, band, filtered.data(), filtered.size(), flush);
+                std::swap(current, above);
+            }
         }
         band.deflated.resize(stream.total_out);
         deflateEnd(&stream);
-        if (!ok)
-            band.error = "deflate failed";
+        if (!readOk)
+            band.error = rows.error();
+        else if (!ok)
+            band.error = "Cannot encode the PNG picture: deflate failed";
     } catch (const std::bad_alloc&) {
-        band.error = "out of memory";
+        band.error = kOutOfMemory;
     }
 }
 
@@ -199,21 +216,21 @@ private:
     std::vector<std::uint8_t> buffer_;
 };
 
-unsigned bandCount(const BmpView& picture, unsigned requested)
+unsigned bandCount(const BmpLayout& picture, unsigned requested)
 {
     unsigned bands = requested;
     if (bands == 0) {
         const std::uint64_t pixels = std::uint64_t(picture.width) * picture.height;
-        bands = unsigned(std::clamp<std::uint64_t>(pixels / kPixelsPerBand, 1, kMaxBands));
-        bands = std::min(bands, std::max(1u, std::thread::hardware_concurrency()));
+        bands = unsigned(std::clamp<std::uint64_t>(pixels / kPixelsPerBand, 1, threadsWorthHaving()));
     }
     return std::clamp(bands, 1u, picture.height);
 }
 
 } // namespace
 
-ConversionResult writePng(const BmpView& picture, std::FILE* out, unsigned bands)
+ConversionResult writePng(const BmpSource& source, std::FILE* out, unsigned bands)
 {
+    const BmpLayout& picture = source.layout;
     if (picture.width == 0 || picture.height == 0 || picture.width > 0x7FFFFFFF || picture.height > 0x7FFFFFFF)
         return failed("Cannot encode the PNG picture: unsupported size");
     const unsigned count = bandCount(picture, bands);
@@ -223,23 +240,11 @@ ConversionResult writePng(const BmpView& picture, std::FILE* out, unsigned bands
         parts[i].last = std::uint32_t(std::uint64_t(picture.height) * (i + 1) / count);
         parts[i].final = i + 1 == count;
     }
-    {
-        std::vector<std::thread> workers;
-        for (unsigned i = 1; i < count; ++i) {
-            try {
-                workers.emplace_back(compressBand, std::cref(picture), std::ref(parts[i]));
-            } catch (const std::exception&) {
-                compressBand(picture, parts[i]); // no thread to spare: do it here
-            }
-        }
-        compressBand(picture, parts[0]);
-        for (std::thread& worker : workers)
-            worker.join();
-    }
+    runSideBySide(count, [&](std::size_t i) { compressBand(source, parts[i]); });
     uLong adler = adler32(0, nullptr, 0);
     for (const Band& band : parts) {
-        if (band.error)
-            return failed(std::string("Cannot encode the PNG picture: ") + band.error);
+        if (!band.error.empty())
+            return failed(band.error);
         adler = adler32_combine(adler, band.adler, z_off_t(band.length));
     }
 

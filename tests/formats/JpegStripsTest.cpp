@@ -6,27 +6,19 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 using namespace vornakel;
 using namespace vornakel::test;
 
 namespace {
 
-// writeJpeg with that many strips, from the BMP file at bmpPath to target.
-void encode(const std::filesystem::path& bmpPath, const std::filesystem::path& target, unsigned strips)
+// writeJpeg with that many strips, from the open BMP file to target.
+void encode(const OpenBmpFile& bmp, const std::filesystem::path& target, unsigned strips)
 {
-    const std::vector<std::uint8_t> bytes = readWholeFile(bmpPath.string());
-    const auto layout = parseBmp24Layout(bytes, bytes.size());
-    ASSERT_TRUE(layout);
-    const int fd = ::open(bmpPath.c_str(), O_RDONLY);
-    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(bmp.ok());
     std::FILE* out = std::fopen(target.c_str(), "wb");
     ASSERT_NE(out, nullptr);
-    const ConversionResult result = writeJpeg(fd, *layout, bmpPath, out, 75, strips);
+    const ConversionResult result = writeJpeg(bmp.source(), out, 75, strips);
     std::fclose(out);
-    ::close(fd);
     ASSERT_TRUE(result.ok) << result.error;
 }
 
@@ -61,9 +53,9 @@ TEST(JpegStrips, DecodeToThePixelsOfTheWholePictureEncodedAtOnce)
     const auto joined = folder.path() / "joined.jpg";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        writeFile(bmpPath, c.bmp);
-        encode(bmpPath, whole, 1);
-        encode(bmpPath, joined, c.strips);
+        const OpenBmpFile bmp(bmpPath, c.bmp);
+        encode(bmp, whole, 1);
+        encode(bmp, joined, c.strips);
         EXPECT_EQ(restartMarkers(readWholeFile(whole.string())), 0u);
         EXPECT_EQ(restartMarkers(readWholeFile(joined.string())), c.expectedStrips - 1);
         for (const std::string decoder : {"/usr/bin/convert jpeg:{} -depth 8 ppm:-", "jpegtopnm {}"}) {

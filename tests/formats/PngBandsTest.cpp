@@ -30,11 +30,11 @@ TEST(PngBands, DecodePixelExactWithIndependentDecoders)
     const auto target = folder.path() / "picture.png";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto view = parseBmp24(c.bmp);
-        ASSERT_TRUE(view);
+        const OpenBmpFile bmp(folder.path() / "temp.bmp", c.bmp);
+        ASSERT_TRUE(bmp.ok());
         std::FILE* out = std::fopen(target.c_str(), "wb");
         ASSERT_NE(out, nullptr);
-        const ConversionResult result = writePng(*view, out, c.bands);
+        const ConversionResult result = writePng(bmp.source(), out, c.bands);
         ASSERT_EQ(std::fclose(out), 0);
         ASSERT_TRUE(result.ok) << result.error;
         const RgbPicture expected = rgbOf(c.bmp);

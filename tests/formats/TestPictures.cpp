@@ -6,7 +6,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <fstream>
+#include <unistd.h>
 
 namespace vornakel::test {
 
@@ -236,6 +238,23 @@ std::string quoted(const std::filesystem::path& path)
 void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes)
 {
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+OpenBmpFile::OpenBmpFile(const std::filesystem::path& path, const BmpImage& bmp)
+{
+    writeFile(path, bmp);
+    const auto layout = parseBmp24Layout(bmp, bmp.size());
+    EXPECT_TRUE(layout) << "not a 24-bit BMP";
+    if (!layout)
+        return;
+    source_ = {::open(path.c_str(), O_RDONLY | O_CLOEXEC), *layout, path.string()};
+    EXPECT_GE(source_.fd, 0) << path;
+}
+
+OpenBmpFile::~OpenBmpFile()
+{
+    if (source_.fd >= 0)
+        ::close(source_.fd);
 }
 
 } // namespace vornakel::test

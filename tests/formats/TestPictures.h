@@ -2,6 +2,7 @@
 // Pictures, folders and independent decoders for the format tests.
 #include "platform/core/BmpImage.h"
 #include "platform/core/Files.h"
+#include "platform/formats/BmpFileRows.h"
 #include "tests/support/TemporaryFolder.h"
 
 #include <cstdint>
@@ -41,6 +42,22 @@ RgbPicture decodeWith(const std::string& command);
 std::string quoted(const std::filesystem::path& path);
 
 void writeFile(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+
+// bmp written to path and opened, for the writers that read the file as they go. ok() is false
+// (and the current test failed) when it cannot be.
+class OpenBmpFile {
+public:
+    OpenBmpFile(const std::filesystem::path& path, const BmpImage& bmp);
+    ~OpenBmpFile();
+    OpenBmpFile(const OpenBmpFile&) = delete;
+    OpenBmpFile& operator=(const OpenBmpFile&) = delete;
+
+    bool ok() const { return source_.fd >= 0; }
+    const BmpSource& source() const { return source_; }
+
+private:
+    BmpSource source_;
+};
 
 using testkit::TemporaryFolder;
 
