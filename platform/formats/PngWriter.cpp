@@ -3,11 +3,10 @@
 #include "platform/formats/BmpFileRows.h"
 #include "platform/formats/BmpRowReader.h"
 #include "platform/formats/PictureWriters.h"
+#include "platform/formats/PngFilters.h"
 #include "platform/formats/SideBySide.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <string>
@@ -26,63 +25,6 @@ constexpr std::size_t kIdatSize = 256 * 1024;
 constexpr std::uint32_t kRowsPerRead = 16;
 constexpr std::size_t kFirstOutputSize = 64 * 1024;
 constexpr const char* kOutOfMemory = "Cannot encode the PNG picture: out of memory";
-
-enum Filter : std::uint8_t { None = 0, Sub = 1, Up = 2, Average = 3, Paeth = 4 };
-
-std::uint8_t paethPredictor(int left, int above, int aboveLeft)
-{
-    const int estimate = left + above - aboveLeft;
-    const int toLeft = std::abs(estimate - left);
-    const int toAbove = std::abs(estimate - above);
-    const int toAboveLeft = std::abs(estimate - aboveLeft);
-    if (toLeft <= toAbove && toLeft <= toAboveLeft)
-        return std::uint8_t(left);
-    return std::uint8_t(toAbove <= toAboveLeft ? above : aboveLeft);
-}
-
-// Sum of the filtered bytes read as signed: the usual guess at which filter deflates best.
-std::uint32_t cost(const std::uint8_t* bytes, std::size_t size)
-{
-    std::uint32_t sum = 0;
-    for (std::size_t i = 0; i < size; ++i)
-        sum += std::uint32_t(std::abs(int(std::int8_t(bytes[i]))));
-    return sum;
-}
-
-// Filters row (size bytes, 3 per pixel) against above (null for the top row) into out: a filter
-// type byte followed by size filtered bytes. candidates is scratch space of 3 * size bytes.
-void filterRow(const std::uint8_t* row, const std::uint8_t* above, std::size_t size, std::uint8_t* out,
-               std::uint8_t* candidates)
-{
-    std::uint8_t* sub = candidates;
-    std::uint8_t* up = candidates + size;
-    std::uint8_t* paeth = candidates + 2 * size;
-    for (std::size_t i = 0; i < size; ++i) {
-        const int left = i >= 3 ? row[i - 3] : 0;
-        const int top = above ? above[i] : 0;
-        const int topLeft = above && i >= 3 ? above[i - 3] : 0;
-        sub[i] = std::uint8_t(row[i] - left);
-        up[i] = std::uint8_t(row[i] - top);
-        paeth[i] = std::uint8_t(row[i] - paethPredictor(left, top, topLeft));
-    }
-    const std::array<std::pair<Filter, const std::uint8_t*>, 4> choices{
-        {{None, row}, {Sub, sub}, {Up, up}, {Paeth, paeth}}};
-    Filter best = None;
-    const std::uint8_t* bestBytes = row;
-    std::uint32_t bestCost = UINT32_MAX;
-    for (const auto& [filter, bytes] : choices) {
-        if (filter == Up && !above)
-            continue;
-        const std::uint32_t c = cost(bytes, size);
-        if (c < bestCost) {
-            bestCost = c;
-            best = filter;
-            bestBytes = bytes;
-        }
-    }
-    out[0] = best;
-    std::memcpy(out + 1, bestBytes, size);
-}
 
 // Rows [first, last) filtered and deflated as raw deflate data, ending on a byte boundary (sync
 // flush) or, for the last band, with the final block.
@@ -121,7 +63,7 @@ void compressBand(const BmpSource& picture, Band& band)
         BmpFileRows rows(picture, kRowsPerRead);
         const std::uint32_t width = picture.layout.width;
         const std::size_t size = std::size_t(width) * 3;
-        std::vector<std::uint8_t> current(size), above(size), candidates(3 * size), filtered(size + 1);
+        std::vector<std::uint8_t> current(size), above(size), scratch(3 * size), filtered(size + 1);
         // Small at first and grown as needed: touching fresh memory costs more than the copies.
         band.deflated.resize(kFirstOutputSize);
         z_stream stream{};
@@ -145,7 +87,7 @@ void compressBand(const BmpSource& picture, Band& band)
             for (std::uint32_t i = 0; ok && i < count; ++i) {
                 const std::uint32_t y = top + i;
                 bgrToRgb(rows.bgr(i), width, current.data());
-                filterRow(current.data(), y > 0 ? above.data() : nullptr, size, filtered.data(), candidates.data());
+                filterPngRow(current.data(), above.data(), size, filtered.data(), scratch.data());
                 band.adler = adler32(band.adler, filtered.data(), uInt(filtered.size()));
                 band.length += filtered.size();
                 const int flush = y + 1 < band.last ? Z_NO_FLUSH : band.final ? Z_FINISH : Z_SYNC_FLUSH;
