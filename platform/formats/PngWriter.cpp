@@ -2,12 +2,14 @@
 // side by side and the bands joined into one zlib stream.
 #include "platform/formats/BmpFileRows.h"
 #include "platform/formats/BmpRowReader.h"
+#include "platform/formats/DeflateStream.h"
 #include "platform/formats/PictureWriters.h"
 #include "platform/formats/PngFilters.h"
 #include "platform/formats/SideBySide.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -23,7 +25,6 @@ constexpr int kLevel = 3;
 constexpr std::uint64_t kPixelsPerBand = 256 * 1024; // smaller bands are not worth a thread
 constexpr std::size_t kIdatSize = 256 * 1024;
 constexpr std::uint32_t kRowsPerRead = 16;
-constexpr std::size_t kFirstOutputSize = 64 * 1024;
 constexpr const char* kOutOfMemory = "Cannot encode the PNG picture: out of memory";
 
 // Rows [first, last) filtered and deflated as raw deflate data, ending on a byte boundary (sync
@@ -32,30 +33,11 @@ struct Band {
     std::uint32_t first = 0;
     std::uint32_t last = 0;
     bool final = false;
-    std::vector<std::uint8_t> deflated;
+    std::unique_ptr<DeflateStream> deflated;
     uLong adler = 0;      // of the filtered rows
     std::uint64_t length = 0; // bytes of filtered rows
     std::string error; // for the user; empty when the band is done
 };
-
-bool deflateInto(z_stream& stream, Band& band, const std::uint8_t* data, std::size_t size, int flush)
-{
-    stream.next_in = const_cast<Bytef*>(data);
-    stream.avail_in = uInt(size);
-    for (;;) {
-        if (stream.avail_out == 0) {
-            const std::size_t used = stream.total_out;
-            band.deflated.resize(std::max(band.deflated.size() * 2, kFirstOutputSize));
-            stream.next_out = band.deflated.data() + used;
-            stream.avail_out = uInt(std::min<std::size_t>(band.deflated.size() - used, UINT32_MAX));
-        }
-        const int status = deflate(&stream, flush);
-        if (status == Z_STREAM_ERROR)
-            return false;
-        if (flush == Z_FINISH ? status == Z_STREAM_END : stream.avail_in == 0 && stream.avail_out > 0)
-            return true;
-    }
-}
 
 void compressBand(const BmpSource& picture, Band& band)
 {
@@ -64,15 +46,12 @@ void compressBand(const BmpSource& picture, Band& band)
         const std::uint32_t width = picture.layout.width;
         const std::size_t size = std::size_t(width) * 3;
         std::vector<std::uint8_t> current(size), above(size), scratch(3 * size), filtered(size + 1);
-        // Small at first and grown as needed: touching fresh memory costs more than the copies.
-        band.deflated.resize(kFirstOutputSize);
-        z_stream stream{};
-        if (deflateInit2(&stream, kLevel, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        band.deflated = std::make_unique<DeflateStream>(kLevel, -MAX_WBITS, (size + 1) * (band.last - band.first));
+        DeflateStream& stream = *band.deflated;
+        if (!stream.started()) {
             band.error = kOutOfMemory;
             return;
         }
-        stream.next_out = band.deflated.data();
-        stream.avail_out = uInt(std::min<std::size_t>(band.deflated.size(), UINT32_MAX));
         band.adler = adler32(0, nullptr, 0);
         bool ok = true;
         if (band.first > 0) {
@@ -91,12 +70,10 @@ void compressBand(const BmpSource& picture, Band& band)
                 band.adler = adler32(band.adler, filtered.data(), uInt(filtered.size()));
                 band.length += filtered.size();
                 const int flush = y + 1 < band.last ? Z_NO_FLUSH : band.final ? Z_FINISH : Z_SYNC_FLUSH;
-                ok = deflateInto(stream, band, filtered.data(), filtered.size(), flush);
+                ok = stream.write(filtered.data(), filtered.size(), flush);
                 std::swap(current, above);
             }
         }
-        band.deflated.resize(stream.total_out);
-        deflateEnd(&stream);
         if (!readOk)
             band.error = rows.error();
         else if (!ok)
@@ -208,7 +185,7 @@ ConversionResult writePng(const BmpSource& source, std::FILE* out, unsigned band
     bool ok = std::fwrite(kSignature, 1, sizeof kSignature, out) == sizeof kSignature &&
               writeChunk(out, "IHDR", header, sizeof header) && idat.append(kZlibHeader, sizeof kZlibHeader);
     for (const Band& band : parts)
-        ok = ok && idat.append(band.deflated.data(), band.deflated.size());
+        ok = ok && idat.append(band.deflated->output().data(), band.deflated->output().size());
     ok = ok && idat.append(trailer, sizeof trailer) && idat.flush() && writeChunk(out, "IEND", nullptr, 0);
     if (!ok)
         return failed("Cannot write the PNG picture");
