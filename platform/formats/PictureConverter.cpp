@@ -76,8 +76,11 @@ ConversionResult notABmp(const std::string& path)
     return failed("The file \"" + path + "\" is not a complete 24-bit BMP picture");
 }
 
-// JPEG and PNG read the pixels from the file as they go; the others want the whole picture.
-bool readsAsItGoes(PictureFormat format) { return format == PictureFormat::Jpeg || format == PictureFormat::Png; }
+// JPEG, PNG and TIFF read the pixels from the file as they go; the others want the whole picture.
+bool readsAsItGoes(PictureFormat format)
+{
+    return format == PictureFormat::Jpeg || format == PictureFormat::Png || format == PictureFormat::Tiff;
+}
 
 // picture: the whole picture in memory, for the formats that do not read as they go.
 ConversionResult writeFormat(const BmpSource& source, const std::optional<BmpView>& picture, std::FILE* out,
@@ -86,7 +89,7 @@ ConversionResult writeFormat(const BmpSource& source, const std::optional<BmpVie
     switch (format) {
     case PictureFormat::Jpeg: return writeJpeg(source, out, jpegQuality);
     case PictureFormat::Png: return writePng(source, out);
-    case PictureFormat::Tiff: return writeTiff(*picture, out);
+    case PictureFormat::Tiff: return writeTiff(source, out);
     case PictureFormat::Ppm: return writePpm(*picture, out);
     case PictureFormat::Pgm: return writePgm(*picture, out);
     case PictureFormat::Pbm: return writePbm(*picture, out);

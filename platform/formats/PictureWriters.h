@@ -9,11 +9,11 @@
 
 namespace vornakel {
 
-// JPEG and PNG read the picture from the open BMP file themselves, a band at a time, and encode
-// it in strips side by side (0: as many as the picture's size makes worth while).
+// JPEG, PNG and TIFF read the picture from the open BMP file themselves, a band at a time, and
+// encode it in strips side by side (0: as many as the picture's size makes worth while).
 ConversionResult writeJpeg(const BmpSource& picture, std::FILE* out, int quality, unsigned strips = 0);
 ConversionResult writePng(const BmpSource& picture, std::FILE* out, unsigned bands = 0);
-ConversionResult writeTiff(const BmpView& picture, std::FILE* out);
+ConversionResult writeTiff(const BmpSource& picture, std::FILE* out);
 ConversionResult writePpm(const BmpView& picture, std::FILE* out);
 ConversionResult writePgm(const BmpView& picture, std::FILE* out);
 ConversionResult writePbm(const BmpView& picture, std::FILE* out);

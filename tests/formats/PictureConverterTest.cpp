@@ -73,6 +73,8 @@ std::vector<SourceCase> sourcePictures()
         {"64x2", makeVariedPicture(64, 2)},
         {"threshold colours", makeThresholdPicture()},
         {"1920x1080 screenshot", makeScreenshotPicture(1920, 1080)},
+        // Odd width and a height that leaves PNG bands and TIFF strips of unequal rows.
+        {"333x517 odd sizes", makeVariedPicture(333, 517)},
     };
 }
 
