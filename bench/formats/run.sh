@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Times the picture format converter against scrot, maim, flameshot and ImageMagick on a
 # 1920x1080 desktop grabbed from a private X server, once with a flat wallpaper and once with a
-# photo-like one. Usage: bench/formats/run.sh [build-dir] [runs] [scenes (default: "flat photo")]
+# photo-like one, each of our conversions timed in turn with a peer's and their ratio taken pair by
+# pair. Usage: bench/formats/run.sh [build-dir] [runs] [scenes (default: "flat photo")]
 # KEEP_DESKTOP_BMP=prefix keeps a copy of each grabbed desktop picture as prefix-<scene>.bmp.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -51,49 +52,58 @@ set_wallpaper() {
   sleep 1
 }
 
-# Median wall time of a command in milliseconds over $runs runs after one warm-up.
-median_ms() {
-  "$@" >/dev/null 2>&1 || { echo "n/a"; return; }
-  local times=()
-  for _ in $(seq "$runs"); do
-    local start end
-    start=$(date +%s%N)
-    "$@" >/dev/null 2>&1
-    end=$(date +%s%N)
-    times+=($(( (end - start) / 1000 )))
-  done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { printf "%.1f", t[int((NR + 1) / 2)] / 1000 }'
+# Wall time of one run of a command line, in microseconds.
+run_us() {
+  local start end
+  start=$(date +%s%N)
+  eval "$1" >/dev/null 2>&1
+  end=$(date +%s%N)
+  echo $(( (end - start) / 1000 ))
 }
 
-row() { # label, output file, command...
-  local label="$1" out="$2"; shift 2
-  rm -f "$out"
-  local ms; ms=$(median_ms "$@")
-  local bytes="n/a"; [ -f "$out" ] && bytes=$(stat -c %s "$out")
-  printf '%-34s %10s %12s\n' "$label" "$ms" "$bytes"
+# Times two command lines in turn, A B A B ..., $runs times each after a warm-up, so that both see
+# the same load on a busy machine. Prints their median wall times, the ratio A/B pair by pair
+# (min / median / max) and the bytes each wrote.
+pair() { # label, A's output file, A's command line, B's output file, B's command line
+  local label="$1" out_a="$2" cmd_a="$3" out_b="$4" cmd_b="$5"
+  rm -f "$out_a" "$out_b"
+  eval "$cmd_a" >/dev/null 2>&1 && eval "$cmd_b" >/dev/null 2>&1 || { printf '%-40s failed\n' "$label"; return; }
+  local rows=""
+  for _ in $(seq "$runs"); do
+    rows+="$(run_us "$cmd_a") $(run_us "$cmd_b")"$'\n'
+  done
+  local bytes_a bytes_b
+  bytes_a=$(stat -c %s "$out_a"); bytes_b=$(stat -c %s "$out_b")
+  printf '%s' "$rows" | awk -v label="$label" -v ba="$bytes_a" -v bb="$bytes_b" '
+    function median(v, n,   i, j, t) {
+      for (i = 2; i <= n; i++) for (j = i; j > 1 && v[j - 1] > v[j]; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+      return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    }
+    NF == 2 { n++; a[n] = $1; b[n] = $2; r[n] = $1 / $2 }
+    END {
+      ma = median(a, n) / 1000; mb = median(b, n) / 1000; mr = median(r, n)
+      lo = r[1]; hi = r[n]
+      printf "%-40s %8.1f %8.1f   %.2f / %.2f / %.2f %10d %10d %6.2f\n", label, ma, mb, lo, mr, hi, ba, bb, ba / bb
+    }'
 }
 
 cd "$work"
 bmp="$work/desktop.bmp"
+ours() { echo "$convert_bmp $1 $bmp $2"; }
 for scene in $scenes; do
   set_wallpaper "$scene"
   import -window root -depth 8 -type TrueColor "bmp3:$bmp"
   [ -n "${KEEP_DESKTOP_BMP:-}" ] && cp "$bmp" "$KEEP_DESKTOP_BMP-$scene.bmp"
-  printf '%-34s %10s %12s\n' "tool (1920x1080, $scene desktop)" "median ms" "bytes"
-  row "ours: convert_bmp png" ours.png "$convert_bmp" png "$bmp" ours.png
-  row "scrot (grab + PNG)" scrot.png scrot -o scrot.png
-  row "maim (grab + PNG)" maim.png maim maim.png
-  if command -v flameshot >/dev/null; then
-    row "flameshot full (grab + PNG)" flameshot.png flameshot full -p "$work/flameshot.png"
-  else
-    echo "flameshot: not installed"
-  fi
-  row "ImageMagick convert BMP->PNG" im.png /usr/bin/convert "$bmp" im.png
-  row "ours: convert_bmp jpg (q75)" ours.jpg "$convert_bmp" jpg "$bmp" ours.jpg
-  row "ImageMagick convert BMP->JPEG q75" im.jpg /usr/bin/convert "$bmp" -quality 75 im.jpg
-  row "scrot JPEG q75 (grab + JPEG)" scrot.jpg scrot -q 75 -o scrot.jpg
-  row "ours: convert_bmp tiff" ours.tiff "$convert_bmp" tiff "$bmp" ours.tiff
-  row "scrot TIFF (grab + TIFF)" scrot.tiff scrot -o scrot.tiff
-  row "ImageMagick convert BMP->TIFF" im.tiff /usr/bin/convert "$bmp" im.tiff
+  echo "1920x1080, $scene desktop; ours against a peer, $runs runs each in turn"
+  printf '%-40s %8s %8s   %-18s %10s %10s %6s\n' "A against B" "A ms" "B ms" "A/B min/med/max" "A bytes" "B bytes" "A/B"
+  pair "PNG: ours / scrot (grab + PNG)" ours.png "$(ours png ours.png)" scrot.png "scrot -o scrot.png"
+  command -v maim >/dev/null && pair "PNG: ours / maim (grab + PNG)" ours.png "$(ours png ours.png)" maim.png "maim maim.png"
+  command -v flameshot >/dev/null &&
+    pair "PNG: ours / flameshot full (grab + PNG)" ours.png "$(ours png ours.png)" flameshot.png "flameshot full -p $work/flameshot.png"
+  pair "PNG: ours / convert BMP->PNG" ours.png "$(ours png ours.png)" im.png "/usr/bin/convert $bmp im.png"
+  pair "JPEG q75: ours / scrot -q 75" ours.jpg "$(ours jpg ours.jpg)" scrot.jpg "scrot -q 75 -o scrot.jpg"
+  pair "JPEG q75: ours / convert -quality 75" ours.jpg "$(ours jpg ours.jpg)" im.jpg "/usr/bin/convert $bmp -quality 75 im.jpg"
+  pair "TIFF: ours / scrot (grab + TIFF)" ours.tiff "$(ours tiff ours.tiff)" scrot.tiff "scrot -o scrot.tiff"
+  pair "TIFF: ours / convert BMP->TIFF" ours.tiff "$(ours tiff ours.tiff)" im.tiff "/usr/bin/convert $bmp im.tiff"
   echo
 done
