@@ -125,8 +125,12 @@ ConversionResult convertBmpFile(const std::string& sourceBmpPath, const std::str
     if (!target.open(error))
         return failed(error);
     const ConversionResult written = writeFormat(source, picture, target.stream(), format, jpegQuality);
-    if (!written.ok)
+    if (!written.ok) {
+        // A writer stopped by a failed write: that is the file's failure, told as such and with its name.
+        if (std::ferror(target.stream()) && !target.commit(error))
+            return failed(error);
         return written; // the temporary file goes with target
+    }
     if (!target.commit(error))
         return failed(error);
     return succeeded();

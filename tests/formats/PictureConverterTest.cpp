@@ -277,19 +277,21 @@ TEST(ConversionTarget, AWriteThatRunsOutOfSpaceLeavesNoPartialFile)
 {
     TemporaryFolder folder;
     const auto source = folder.path() / "temp.bmp";
-    const auto target = folder.path() / "a.ppm";
     writeFile(source, makeScreenshotPicture(640, 480));
-
-    // A file size limit below the picture's size makes the writes fail part-way, as a full disk does.
-    ConversionResult result;
-    {
-        const testkit::FileSizeLimit limit(100000);
-        result = convertBmpFile(source, target, PictureFormat::Ppm);
+    // JPEG, PNG and TIFF write what their strips made side by side; the others row by row.
+    for (const PictureFormat format : {PictureFormat::Ppm, PictureFormat::Jpeg, PictureFormat::Png, PictureFormat::Tiff}) {
+        SCOPED_TRACE(int(format));
+        const auto target = folder.path() / "picture.out";
+        // A file size limit below the picture's size makes the writes fail part-way, as a full disk does.
+        ConversionResult result;
+        {
+            const testkit::FileSizeLimit limit(4000);
+            result = convertBmpFile(source, target, format);
+        }
+        EXPECT_FALSE(result.ok) << "no failure reported";
+        EXPECT_NE(result.error.find(target.string()), std::string::npos) << result.error;
+        EXPECT_EQ(folder.entries(), std::vector<std::string>{"temp.bmp"});
     }
-
-    EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.error.find(target.string()), std::string::npos) << result.error;
-    EXPECT_EQ(folder.entries(), std::vector<std::string>{"temp.bmp"});
 }
 
 } // namespace
