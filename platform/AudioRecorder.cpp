@@ -1,27 +1,12 @@
 #include "platform/AudioRecorder.h"
 
+#include "platform/PulseCapture.h"
 #include "platform/core/MillisecondCounter.h"
 
 #include <algorithm>
-#include <ctime>
 #include <vector>
 
-#include <pulse/error.h>
-#include <pulse/simple.h>
-
 namespace vornakel {
-
-namespace {
-
-// The clock of the millisecond counter, in microseconds.
-std::int64_t monotonicMicroseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::int64_t(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
-}
-
-} // namespace
 
 AudioRecorder::~AudioRecorder()
 {
@@ -103,8 +88,13 @@ void AudioRecorder::stop()
     // The capture thread may sit in a read for as long as the source's block (some sources
     // deliver seconds at once): nothing it reads from now on is kept, and it is joined by the
     // next start or the destructor.
-    std::lock_guard lock(fileMutex_);
-    stopCapture_ = true;
+    {
+        std::lock_guard lock(fileMutex_);
+        stopCapture_ = true;
+    }
+    std::lock_guard lock(streamMutex_);
+    if (stream_)
+        stream_->wake();
 }
 
 bool AudioRecorder::finish()
@@ -127,44 +117,34 @@ void AudioRecorder::keep(std::span<const std::uint8_t> samples)
 
 void AudioRecorder::captureLoop(AudioFormat format, std::function<void(bool)> connectionKnown)
 {
-    pa_sample_spec spec{};
-    spec.format = format.sampleSize == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
-    spec.rate = std::uint32_t(format.sampleRate);
-    spec.channels = std::uint8_t(format.channels);
     const std::size_t frameBytes = std::size_t(format.channels) * std::size_t(format.sampleSize / 8);
-    // Reads of about 20 ms, so that a stop is answered promptly.
-    const std::size_t readBytes = std::max<std::size_t>(frameBytes, std::size_t(format.sampleRate) / 50 * frameBytes);
-    pa_buffer_attr attributes{};
-    attributes.maxlength = std::uint32_t(-1);
-    attributes.fragsize = std::uint32_t(readBytes);
-    int error = 0;
-    pa_simple* stream = pa_simple_new(nullptr, "Vornakel", PA_STREAM_RECORD, nullptr, "recording", &spec,
-                                      nullptr, &attributes, &error);
-    connected_ = stream != nullptr;
+    // Blocks of about 20 ms, so that a stop is answered promptly and each block's time is close.
+    const std::size_t fragmentBytes = std::max<std::size_t>(frameBytes, std::size_t(format.sampleRate) / 50 * frameBytes);
+    PulseCapture stream;
+    {
+        std::lock_guard lock(streamMutex_);
+        stream_ = &stream;
+    }
+    const bool opened = !stopCapture_ &&
+                        stream.open(format.channels, format.sampleRate, format.sampleSize, std::uint32_t(fragmentBytes));
+    connected_ = opened;
     if (connectionKnown)
-        connectionKnown(stream != nullptr);
-    if (!stream)
-        return;
+        connectionKnown(opened);
+    const auto receive = [this](std::span<const std::uint8_t> block, std::optional<std::int64_t> endCapturedUs) {
+        std::lock_guard lock(fileMutex_);
+        if (!stopCapture_)
+            keep(alignment_ ? alignment_->add(block, endCapturedUs) : block);
+    };
     try {
-        std::vector<std::uint8_t> chunk(readBytes);
-        while (!stopCapture_) {
-            if (pa_simple_read(stream, chunk.data(), chunk.size(), &error) < 0)
-                break;
-            // The stream's latency is how long ago the sample after this block was captured.
-            pa_usec_t latency = pa_simple_get_latency(stream, &error);
-            if (latency == pa_usec_t(-1))
-                latency = 0;
-            const std::int64_t capturedUs = monotonicMicroseconds() - std::int64_t(latency);
-            std::lock_guard lock(fileMutex_);
-            if (stopCapture_)
-                break;
-            keep(alignment_ ? alignment_->add(chunk, capturedUs) : std::span<const std::uint8_t>(chunk));
+        while (opened && !stopCapture_ && stream.readAvailable(receive)) {
         }
     } catch (...) {
-        pa_simple_free(stream);
+        std::lock_guard lock(streamMutex_);
+        stream_ = nullptr;
         throw;
     }
-    pa_simple_free(stream);
+    std::lock_guard lock(streamMutex_);
+    stream_ = nullptr;
 }
 
 } // namespace vornakel

@@ -1,5 +1,5 @@
 #pragma once
-// The audio recorder control over PulseAudio's simple API: records the default audio input on a
+// The audio recorder control over PulseAudio: records the default audio input on a
 // thread of its own into a WAV file on disk as it comes, so that memory stays flat however long it
 // runs; pauses and resumes. The file's first sample stands for a chosen moment (setTimeOrigin),
 // whenever the sound server really began to capture.
@@ -20,6 +20,8 @@
 #include <thread>
 
 namespace vornakel {
+
+class PulseCapture;
 
 struct AudioFormat {
     int channels = 2;
@@ -80,6 +82,9 @@ private:
     mutable std::mutex fileMutex_;
     WavFileWriter file_;
     std::unique_ptr<SoundAlignment> alignment_;
+    // The capture thread's stream while it exists, so that a stop can wake it.
+    std::mutex streamMutex_;
+    PulseCapture* stream_ = nullptr;
 };
 
 } // namespace vornakel

@@ -13,4 +13,12 @@ inline std::uint32_t millisecondCounter()
     return std::uint32_t(std::uint64_t(now.tv_sec) * 1000u + std::uint64_t(now.tv_nsec) / 1'000'000u);
 }
 
+// The same clock in microseconds, as a signed count that does not wrap.
+inline std::int64_t monotonicMicroseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return std::int64_t(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
+}
+
 } // namespace vornakel

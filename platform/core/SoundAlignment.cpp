@@ -20,7 +20,8 @@ void SoundAlignment::setOrigin(std::int64_t originUs)
 
 std::optional<std::int64_t> SoundAlignment::offsetFrames() const { return offsetFrames_; }
 
-std::span<const std::uint8_t> SoundAlignment::add(std::span<const std::uint8_t> block, std::int64_t endCapturedUs)
+std::span<const std::uint8_t> SoundAlignment::add(std::span<const std::uint8_t> block,
+                                                  std::optional<std::int64_t> endCapturedUs)
 {
     out_.clear();
     framesSeen_ += std::int64_t(block.size() / frameBytes_);
@@ -28,8 +29,8 @@ std::span<const std::uint8_t> SoundAlignment::add(std::span<const std::uint8_t> 
         keepBytes(block);
         return out_;
     }
-    if (startEstimates_.size() < kEstimates)
-        startEstimates_.push_back(endCapturedUs - framesSeen_ * 1'000'000 / sampleRate_);
+    if (endCapturedUs && startEstimates_.size() < kEstimates)
+        startEstimates_.push_back(*endCapturedUs - framesSeen_ * 1'000'000 / sampleRate_);
     held_.insert(held_.end(), block.begin(), block.end());
     const std::int64_t heldUs = std::int64_t(held_.size() / frameBytes_) * 1'000'000 / sampleRate_;
     if ((originUs_ && startEstimates_.size() >= kEstimates) || heldUs >= kMaxHeldUs)

@@ -21,10 +21,10 @@ public:
     // The moment, in microseconds of the capture clock, that the first kept sample stands for.
     // Blocks are held until it is known (or until they add up to kMaxHeldUs).
     void setOrigin(std::int64_t originUs);
-    // A block read from the stream, whose last sample was captured at endCapturedUs. Returns the
-    // bytes to keep now, in order: possibly none, possibly more than the block. The span stays
-    // valid until the next call.
-    std::span<const std::uint8_t> add(std::span<const std::uint8_t> block, std::int64_t endCapturedUs);
+    // A block read from the stream, whose last sample was captured at endCapturedUs, when that is
+    // known. Returns the bytes to keep now, in order: possibly none, possibly more than the block.
+    // The span stays valid until the next call.
+    std::span<const std::uint8_t> add(std::span<const std::uint8_t> block, std::optional<std::int64_t> endCapturedUs);
     // At the end of the stream: what is still held, aligned when the origin is known, else as it is.
     std::span<const std::uint8_t> finish();
 
@@ -32,7 +32,8 @@ public:
     // dropped. Nothing before it has been found.
     std::optional<std::int64_t> offsetFrames() const;
 
-    // Blocks held before aligning, at most.
+    // Blocks held before aligning, at most: a stream whose start cannot be told by then is kept as
+    // it comes.
     static constexpr std::int64_t kMaxHeldUs = 2'000'000;
     // Estimates of the stream's start taken before aligning (their median is used).
     static constexpr std::size_t kEstimates = 5;

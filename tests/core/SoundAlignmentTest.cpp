@@ -20,7 +20,7 @@ struct FedStream {
 };
 
 // Feeds `blocks` blocks of a stream whose first frame was captured at startUs; block b's time
-// stamp is off by jitterUs(b).
+// stamp is off by jitterUs(b), or missing where that gives none.
 template <typename Jitter>
 FedStream feed(SoundAlignment& alignment, std::int64_t startUs, int blocks, Jitter jitterUs)
 {
@@ -29,8 +29,9 @@ FedStream feed(SoundAlignment& alignment, std::int64_t startUs, int blocks, Jitt
         std::vector<std::uint8_t> block(kBlock);
         for (std::size_t i = 0; i < kBlock; ++i)
             block[i] = frameValue(std::size_t(b) * kBlock + i);
-        const std::int64_t endUs = startUs + std::int64_t((b + 1) * kBlock) * 1'000'000 / kRate + jitterUs(b);
-        const auto kept = alignment.add(block, endUs);
+        const std::optional<std::int64_t> jitter = jitterUs(b);
+        const std::int64_t endUs = startUs + std::int64_t((b + 1) * kBlock) * 1'000'000 / kRate;
+        const auto kept = alignment.add(block, jitter ? std::optional(endUs + *jitter) : std::nullopt);
         run.kept.insert(run.kept.end(), kept.begin(), kept.end());
     }
     const auto rest = alignment.finish();
@@ -48,6 +49,7 @@ TEST(SoundAlignment, FirstKeptSampleStandsForTheOrigin)
         std::int64_t startUs; // when the stream's first frame was captured; the origin is at 1 s
         std::int64_t expectedOffset;
         int lateBlock; // one block whose time stamp is 300 ms late, -1 for none
+        int untimedBlocks = 0; // the first blocks come without a time stamp
     };
     const Case cases[] = {
         {"capture began 30 ms after the origin", 1'030'000, 240, -1},
@@ -55,16 +57,23 @@ TEST(SoundAlignment, FirstKeptSampleStandsForTheOrigin)
         {"capture began 50 ms before the origin", 950'000, -400, -1},
         {"on time", 1'000'000, 0, -1},
         {"one stray time stamp", 1'030'000, 240, 1},
+        {"the first blocks untimed", 1'030'000, 240, -1, 4},
+        {"untimed beyond the hold limit", 1'030'000, 0, -1, int(SoundAlignment::kMaxHeldUs / 20'000) + 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         SoundAlignment alignment(1, kRate, 0x80);
         alignment.setOrigin(1'000'000);
-        const FedStream run = feed(alignment, c.startUs, 20, [&](int b) { return b == c.lateBlock ? 300'000 : 0; });
+        const int blocks = std::max(20, c.untimedBlocks + 1);
+        const FedStream run = feed(alignment, c.startUs, blocks, [&](int b) -> std::optional<std::int64_t> {
+            if (b < c.untimedBlocks)
+                return std::nullopt;
+            return b == c.lateBlock ? 300'000 : 0;
+        });
         ASSERT_EQ(run.offset, c.expectedOffset);
         const std::size_t silence = std::size_t(std::max<std::int64_t>(c.expectedOffset, 0));
         const std::size_t dropped = std::size_t(std::max<std::int64_t>(-c.expectedOffset, 0));
-        ASSERT_EQ(run.kept.size(), silence + 20 * kBlock - dropped);
+        ASSERT_EQ(run.kept.size(), silence + std::size_t(blocks) * kBlock - dropped);
         for (std::size_t i = 0; i < run.kept.size(); ++i)
             ASSERT_EQ(run.kept[i], i < silence ? 0x80 : frameValue(i - silence + dropped)) << "byte " << i;
     }
@@ -77,7 +86,7 @@ TEST(SoundAlignment, WaitsForTheOriginButNotForever)
     for (int blocks : {3, int(SoundAlignment::kMaxHeldUs / 20'000) + 5}) {
         SCOPED_TRACE(blocks);
         SoundAlignment alignment(1, kRate, 0x80);
-        const FedStream run = feed(alignment, 5'000'000, blocks, [](int) { return 0; });
+        const FedStream run = feed(alignment, 5'000'000, blocks, [](int) { return std::optional<std::int64_t>(0); });
         EXPECT_EQ(run.offset, 0);
         ASSERT_EQ(run.kept.size(), std::size_t(blocks) * kBlock);
         EXPECT_EQ(run.kept[0], frameValue(0));

@@ -1,0 +1,64 @@
+#pragma once
+// One recording stream from the sound server's default input, over PulseAudio's asynchronous API:
+// unlike the simple API it tells when each block was captured, early sources included (a sink's
+// monitor hands over what it plays before it is heard, a negative latency).
+//
+// Thread-safety: everything but wake() belongs to one thread, the one that reads. wake() may be
+// called from any thread while the object exists.
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <span>
+
+struct pa_mainloop;
+struct pa_context;
+struct pa_stream;
+
+namespace vornakel {
+
+class PulseCapture {
+public:
+    PulseCapture();
+    ~PulseCapture();
+    PulseCapture(const PulseCapture&) = delete;
+    PulseCapture& operator=(const PulseCapture&) = delete;
+
+    // Connects and starts capturing; false when no sound server took the stream. sampleSize is 8
+    // (unsigned) or 16 (signed, little-endian) bits; blocks come in about fragmentBytes at a time.
+    bool open(int channels, int sampleRate, int sampleSize, std::uint32_t fragmentBytes);
+
+    // Called with each block in order and the moment, in microseconds of CLOCK_MONOTONIC, that the
+    // sample after it was captured; none while the server has not yet told how late its sound
+    // comes (its first word on that may date from before the source began to deliver). A gap the
+    // server reports comes as silence.
+    using Receiver =
+        std::function<void(std::span<const std::uint8_t> block, std::optional<std::int64_t> endCapturedUs)>;
+    // Waits until sound comes, or wake() is called, and hands over all there is. False once the
+    // stream has ended (the server went away); it has nothing more to give.
+    bool readAvailable(const Receiver& receive);
+
+    // Makes a waiting readAvailable return.
+    void wake();
+
+private:
+    bool waitUntilReady();
+    std::optional<std::int64_t> capturedAtUs(std::uint64_t position);
+    static void timingUpdated(pa_stream* stream, int success, void* self);
+
+    std::mutex loopMutex_; // wake against the loop's end
+    pa_mainloop* loop_ = nullptr;
+    pa_context* context_ = nullptr;
+    pa_stream* stream_ = nullptr;
+    std::uint8_t silence_ = 0;
+    int sampleRate_ = 1;
+    std::size_t frameBytes_ = 1;
+    std::uint64_t readBytes_ = 0; // where the next block starts in the stream
+    // What the server last told of its timing: the stream position it had captured up to, and
+    // when that was captured.
+    enum class Timing { Unknown, Asked, Current } timing_ = Timing::Unknown;
+    std::uint64_t anchorPosition_ = 0;
+    std::int64_t anchorCapturedUs_ = 0;
+};
+
+} // namespace vornakel
