@@ -1,5 +1,6 @@
 #include "recording/FrameLoop.h"
 
+#include "platform/core/MillisecondCounter.h"
 #include "recording/RecordingGlobals.h"
 
 #include <chrono>
@@ -35,7 +36,7 @@ void copyBand(const BmpImage& from, BmpImage& to, RowBand band)
 
 } // namespace
 
-FrameLoopEnd runFrameLoop(RecordingScreen& screen, recording::FrameEncoder& encoder)
+FrameLoopEnd runFrameLoop(RecordingScreen& screen, recording::FrameEncoder& encoder, std::uint32_t& snapshotTime)
 {
     // Whole snapshots: PreviousSnapshot and CurrentSnapshot trade their storage every pass
     // instead of copying. Bands: both hold the last picture, and only the band is grabbed into
@@ -66,6 +67,7 @@ FrameLoopEnd runFrameLoop(RecordingScreen& screen, recording::FrameEncoder& enco
                 continue;
             }
             idlePasses = 0;
+            snapshotTime = millisecondCounter();
             const bool taken = banded ? drawn->empty() || screen.grabRows(*drawn, CurrentSnapshot)
                                       : screen.snapshot(CurrentSnapshot);
             if (!taken) {

@@ -10,6 +10,8 @@
 #include "recording/RecordingScreen.h"
 #include "recording/format/FrameEncoder.h"
 
+#include <cstdint>
+
 namespace vornakel {
 
 enum class FrameLoopEnd {
@@ -19,6 +21,8 @@ enum class FrameLoopEnd {
     OutOfMemory,   // a chunk could not be compressed for lack of memory
 };
 
-FrameLoopEnd runFrameLoop(RecordingScreen& screen, recording::FrameEncoder& encoder);
+// snapshotTime gets the millisecond count (platform/core/MillisecondCounter.h) of each snapshot
+// just before it is taken: the moment its frame stands for, however long encoding it takes.
+FrameLoopEnd runFrameLoop(RecordingScreen& screen, recording::FrameEncoder& encoder, std::uint32_t& snapshotTime);
 
 } // namespace vornakel

@@ -46,11 +46,12 @@ void RecordingThreadMain()
     setRecordedSoundOrigin(startTime);
     // A chunk that cannot be written ends the capture: nothing behind it would play.
     BackgroundChunkWriter chunkWriter(writer, buffer.capacity(), [] { RequestRecordingStop(); });
+    std::uint32_t snapshotTime = startTime;
     recording::FrameEncoder encoder(
         buffer, [&chunkWriter](recording::FrameBuffer& full) { chunkWriter.flush(full); },
-        [startTime] { return std::int32_t(millisecondCounter() - startTime); });
+        [&snapshotTime, startTime] { return std::int32_t(snapshotTime - startTime); });
 
-    const FrameLoopEnd loopEnd = runFrameLoop(*screen, encoder);
+    const FrameLoopEnd loopEnd = runFrameLoop(*screen, encoder, snapshotTime);
     bool stoppedByItself = loopEnd != FrameLoopEnd::Stopped;
 
     // End sequence.

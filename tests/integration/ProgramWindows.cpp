@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <optional>
 #include <regex>
 
 namespace vornakel::testing {
@@ -165,17 +166,32 @@ bool chooseFileInDialog(XSession& session, const std::string& title, const std::
 }
 
 // The button sits at the left end of the toolbar along the top of the client area, a native child
-// window 545 pixels high below the menu bar.
+// window 545 pixels high below the menu bar. A window just restored may still be moved into its
+// place: the click waits until the client area has stayed where it is for a few readings.
 bool clickStartRecording(const XSession& session, unsigned long window)
 {
-    const auto tree = session.run("xwininfo -tree -id " + std::to_string(window)).output;
-    const std::regex clientArea(R"(\s\d+x545\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))");
-    std::smatch match;
-    if (!std::regex_search(tree, match, clientArea))
+    const auto clientAreaOrigin = [&]() -> std::optional<ScreenPoint> {
+        const auto tree = session.run("xwininfo -tree -id " + std::to_string(window)).output;
+        const std::regex clientArea(R"(\s\d+x545\+-?\d+\+-?\d+\s+\+(-?\d+)\+(-?\d+))");
+        std::smatch match;
+        if (!std::regex_search(tree, match, clientArea))
+            return std::nullopt;
+        return ScreenPoint{std::stoi(match[1]), std::stoi(match[2])};
+    };
+    std::optional<ScreenPoint> origin = clientAreaOrigin();
+    int sameReadings = 0;
+    XSession::waitUntil(
+        [&] {
+            XSession::sleepMs(100);
+            const std::optional<ScreenPoint> now = clientAreaOrigin();
+            sameReadings = now && origin && now->x == origin->x && now->y == origin->y ? sameReadings + 1 : 0;
+            origin = now;
+            return sameReadings >= 3;
+        },
+        std::chrono::seconds(5));
+    if (!origin)
         return false;
-    const int x = std::stoi(match[1]) + 14;
-    const int y = std::stoi(match[2]) + 18;
-    session.xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+    session.xdotool("mousemove " + std::to_string(origin->x + 14) + " " + std::to_string(origin->y + 18) + " click 1");
     return true;
 }
 
