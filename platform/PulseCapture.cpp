@@ -87,10 +87,11 @@ void PulseCapture::timingUpdated(pa_stream* stream, int success, void* self)
         return;
     }
     // The server took these figures a transport time ago; the sample at the write index was
-    // captured one source latency before that.
+    // captured one source latency before that. A sink's monitor hands its sound over a sink
+    // latency before it is heard: that sound stands for when it is heard.
     capture->anchorPosition_ = std::uint64_t(timing->write_index);
-    capture->anchorCapturedUs_ =
-        monotonicMicroseconds() - std::int64_t(timing->transport_usec) - std::int64_t(timing->source_usec);
+    capture->anchorCapturedUs_ = monotonicMicroseconds() - std::int64_t(timing->transport_usec) -
+                                 std::int64_t(timing->source_usec) + std::int64_t(timing->sink_usec);
     capture->timing_ = Timing::Current;
 }
 
