@@ -62,6 +62,7 @@ struct RecordingEnds : ::testing::Test {
             session.run(std::string("xsetroot -solid '") + colour + "'");
             session.xdotool("mousemove 300 300 sleep 0.3 mousemove 600 400 sleep 0.3");
         }
+        XSession::sleepMs(1500); // the test tone arrives in blocks of up to two seconds
     }
 
     static bool finished(const std::string& path)
