@@ -94,7 +94,7 @@ void AudioRecorder::stop()
     }
     std::lock_guard lock(streamMutex_);
     if (stream_)
-        stream_->wake();
+        stream_->cancel();
 }
 
 bool AudioRecorder::finish()
@@ -128,7 +128,8 @@ void AudioRecorder::captureLoop(AudioFormat format, std::function<void(bool)> co
     const bool opened = !stopCapture_ &&
                         stream.open(format.channels, format.sampleRate, format.sampleSize, std::uint32_t(fragmentBytes));
     connected_ = opened;
-    if (connectionKnown)
+    // A recording stopped while connecting has nothing to say about the server.
+    if (connectionKnown && (opened || !stopCapture_))
         connectionKnown(opened);
     const auto receive = [this](std::span<const std::uint8_t> block, std::optional<std::int64_t> endCapturedUs) {
         std::lock_guard lock(fileMutex_);

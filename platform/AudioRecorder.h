@@ -82,7 +82,7 @@ private:
     mutable std::mutex fileMutex_;
     WavFileWriter file_;
     std::unique_ptr<SoundAlignment> alignment_;
-    // The capture thread's stream while it exists, so that a stop can wake it.
+    // The capture thread's stream while it exists, so that a stop can end its waits.
     std::mutex streamMutex_;
     PulseCapture* stream_ = nullptr;
 };

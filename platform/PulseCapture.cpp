@@ -56,7 +56,7 @@ bool PulseCapture::open(int channels, int sampleRate, int sampleSize, std::uint3
     attributes.fragsize = fragmentBytes;
     // Wait for the context first: a stream can only be made on a ready one.
     while (pa_context_get_state(context_) != PA_CONTEXT_READY) {
-        if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) || pa_mainloop_iterate(loop_, 1, nullptr) < 0)
+        if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) || !iterate())
             return false;
     }
     stream_ = pa_stream_new(context_, "recording", &spec, nullptr);
@@ -72,7 +72,7 @@ bool PulseCapture::open(int channels, int sampleRate, int sampleSize, std::uint3
 bool PulseCapture::waitUntilReady()
 {
     while (pa_stream_get_state(stream_) != PA_STREAM_READY) {
-        if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)) || pa_mainloop_iterate(loop_, 1, nullptr) < 0)
+        if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream_)) || !iterate())
             return false;
     }
     return true;
@@ -108,7 +108,7 @@ std::optional<std::int64_t> PulseCapture::capturedAtUs(std::uint64_t position)
         }
         // One round trip; the sound waits in the server meanwhile.
         while (timing_ == Timing::Asked && pa_stream_get_state(stream_) == PA_STREAM_READY) {
-            if (pa_mainloop_iterate(loop_, 1, nullptr) < 0)
+            if (!iterate())
                 break;
         }
     }
@@ -123,7 +123,7 @@ bool PulseCapture::readAvailable(const Receiver& receive)
 {
     if (!stream_ || pa_stream_get_state(stream_) != PA_STREAM_READY)
         return false;
-    if (pa_stream_readable_size(stream_) == 0 && pa_mainloop_iterate(loop_, 1, nullptr) < 0)
+    if (pa_stream_readable_size(stream_) == 0 && !iterate())
         return false;
     std::vector<std::uint8_t> silence;
     while (pa_stream_get_state(stream_) == PA_STREAM_READY) {
@@ -153,11 +153,14 @@ bool PulseCapture::readAvailable(const Receiver& receive)
     return false;
 }
 
-void PulseCapture::wake()
+void PulseCapture::cancel()
 {
+    cancelled_ = true;
     std::lock_guard lock(loopMutex_);
     if (loop_)
         pa_mainloop_wakeup(loop_);
 }
+
+bool PulseCapture::iterate() { return !cancelled_ && pa_mainloop_iterate(loop_, 1, nullptr) >= 0 && !cancelled_; }
 
 } // namespace vornakel

@@ -3,8 +3,9 @@
 // unlike the simple API it tells when each block was captured, early sources included (a sink's
 // monitor hands over what it plays before it is heard, a negative latency).
 //
-// Thread-safety: everything but wake() belongs to one thread, the one that reads. wake() may be
-// called from any thread while the object exists.
+// Thread-safety: everything but cancel() belongs to one thread, the one that reads. cancel() may
+// be called from any thread while the object exists.
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -34,19 +35,23 @@ public:
     // server reports comes as silence.
     using Receiver =
         std::function<void(std::span<const std::uint8_t> block, std::optional<std::int64_t> endCapturedUs)>;
-    // Waits until sound comes, or wake() is called, and hands over all there is. False once the
-    // stream has ended (the server went away); it has nothing more to give.
+    // Waits until sound comes and hands over all there is. False once the stream has ended (the
+    // server went away, or cancel() was called); it has nothing more to give.
     bool readAvailable(const Receiver& receive);
 
-    // Makes a waiting readAvailable return.
-    void wake();
+    // Ends every wait, a slow or silent server's included: open and readAvailable return false
+    // from then on.
+    void cancel();
 
 private:
     bool waitUntilReady();
     std::optional<std::int64_t> capturedAtUs(std::uint64_t position);
     static void timingUpdated(pa_stream* stream, int success, void* self);
 
-    std::mutex loopMutex_; // wake against the loop's end
+    bool iterate(); // one pass of the loop, waiting for something to happen; false once cancelled
+
+    std::mutex loopMutex_; // cancel against the loop's end
+    std::atomic<bool> cancelled_{false};
     pa_mainloop* loop_ = nullptr;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;

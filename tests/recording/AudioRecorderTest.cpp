@@ -12,7 +12,12 @@
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <thread>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 using namespace vornakel;
 using vornakel::testing::XSession;
@@ -141,6 +146,41 @@ TEST(AudioRecorder, WithoutSoundServerSavesAnEmptyWav)
     EXPECT_EQ(readLe32(wav.data() + 24), 8000u);
     EXPECT_EQ(readLe16(wav.data() + 34), 8);
     EXPECT_EQ(readLe32(wav.data() + 40), 0u);
+}
+
+TEST(AudioRecorder, AServerThatNeverAnswersDoesNotHoldTheStop)
+{
+    // A socket that takes connections and never says a word.
+    QTemporaryDir directory;
+    const std::string socketPath = directory.path().toStdString() + "/silent";
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::snprintf(address.sun_path, sizeof address.sun_path, "%s", socketPath.c_str());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(::listen(listener, 4), 0);
+    PulseServerScope pulse("unix:" + socketPath);
+
+    // Stopping, finishing, starting anew and destroying the recorder all join or pass the
+    // capture thread that waits for the server.
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    const std::string file = directory.path().toStdString() + "/silent.wav";
+    std::thread([done, file] {
+        {
+            AudioRecorder recorder;
+            recorder.start(file);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            recorder.stop();
+            recorder.finish();
+            recorder.start(file);
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        *done = true;
+    }).detach();
+    EXPECT_TRUE(XSession::waitUntil([&] { return done->load(); }, std::chrono::seconds(10)))
+        << "the recorder waits for a server that does not answer";
+    ::close(listener);
 }
 
 TEST(ControlAudioRecorder, ModesAnswerWithTheirTexts)
