@@ -4,7 +4,6 @@
 #include "platform/core/MillisecondCounter.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace vornakel {
 

@@ -6,13 +6,6 @@
 
 namespace vornakel {
 
-inline std::uint32_t millisecondCounter()
-{
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return std::uint32_t(std::uint64_t(now.tv_sec) * 1000u + std::uint64_t(now.tv_nsec) / 1'000'000u);
-}
-
 // The same clock in microseconds, as a signed count that does not wrap.
 inline std::int64_t monotonicMicroseconds()
 {
@@ -20,5 +13,7 @@ inline std::int64_t monotonicMicroseconds()
     clock_gettime(CLOCK_MONOTONIC, &now);
     return std::int64_t(now.tv_sec) * 1'000'000 + now.tv_nsec / 1000;
 }
+
+inline std::uint32_t millisecondCounter() { return std::uint32_t(monotonicMicroseconds() / 1000); }
 
 } // namespace vornakel
