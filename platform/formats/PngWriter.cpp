@@ -1,5 +1,6 @@
 // PNG: 8-bit RGB, each row filtered by whichever filter suits it best, the rows deflated in bands
 // side by side and the bands joined into one zlib stream.
+#include "platform/formats/BigEndian.h"
 #include "platform/formats/BmpFileRows.h"
 #include "platform/formats/BmpRowReader.h"
 #include "platform/formats/DeflateStream.h"
@@ -83,24 +84,16 @@ void compressBand(const BmpSource& picture, Band& band)
     }
 }
 
-void putBigEndian32(std::uint8_t* out, std::uint32_t value)
-{
-    out[0] = std::uint8_t(value >> 24);
-    out[1] = std::uint8_t(value >> 16);
-    out[2] = std::uint8_t(value >> 8);
-    out[3] = std::uint8_t(value);
-}
-
 bool writeChunk(std::FILE* out, const char type[4], const std::uint8_t* data, std::size_t size)
 {
     std::uint8_t head[8];
-    putBigEndian32(head, std::uint32_t(size));
+    putBe32(head, std::uint32_t(size));
     std::memcpy(head + 4, type, 4);
     uLong crc = crc32(0, head + 4, 4);
     if (size > 0) // crc32 with no data starts over
         crc = crc32(crc, data, uInt(size));
     std::uint8_t tail[4];
-    putBigEndian32(tail, std::uint32_t(crc));
+    putBe32(tail, std::uint32_t(crc));
     return std::fwrite(head, 1, 8, out) == 8 && (size == 0 || std::fwrite(data, 1, size, out) == size) &&
            std::fwrite(tail, 1, 4, out) == 4;
 }
@@ -155,8 +148,8 @@ ConversionResult writePng(const BmpSource& source, std::FILE* out, unsigned band
     const unsigned count = bandCount(picture, bands);
     std::vector<Band> parts(count);
     for (unsigned i = 0; i < count; ++i) {
-        parts[i].first = std::uint32_t(std::uint64_t(picture.height) * i / count);
-        parts[i].last = std::uint32_t(std::uint64_t(picture.height) * (i + 1) / count);
+        parts[i].first = partStart(picture.height, count, i);
+        parts[i].last = partStart(picture.height, count, i + 1);
         parts[i].final = i + 1 == count;
     }
     runSideBySide(count, [&](std::size_t i) { compressBand(source, parts[i]); });
@@ -169,8 +162,8 @@ ConversionResult writePng(const BmpSource& source, std::FILE* out, unsigned band
 
     static constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::uint8_t header[13];
-    putBigEndian32(header, picture.width);
-    putBigEndian32(header + 4, picture.height);
+    putBe32(header, picture.width);
+    putBe32(header + 4, picture.height);
     header[8] = 8;  // bits per channel
     header[9] = 2;  // red-green-blue
     header[10] = 0; // deflate
@@ -179,7 +172,7 @@ ConversionResult writePng(const BmpSource& source, std::FILE* out, unsigned band
     // zlib header: deflate with a 32 KiB window, the "fast" level hint, check bits making it a multiple of 31.
     static constexpr std::uint8_t kZlibHeader[2] = {0x78, 0x5E};
     std::uint8_t trailer[4];
-    putBigEndian32(trailer, std::uint32_t(adler));
+    putBe32(trailer, std::uint32_t(adler));
 
     IdatWriter idat(out);
     bool ok = std::fwrite(kSignature, 1, sizeof kSignature, out) == sizeof kSignature &&

@@ -124,8 +124,8 @@ std::vector<StripGroup> compressAllStrips(const BmpSource& picture)
     const std::uint32_t count = std::clamp<std::uint32_t>(strips / kStripsPerThread, 1, threadsWorthHaving());
     std::vector<StripGroup> groups(count);
     for (std::uint32_t i = 0; i < count; ++i) {
-        groups[i].first = std::uint32_t(std::uint64_t(strips) * i / count);
-        groups[i].last = std::uint32_t(std::uint64_t(strips) * (i + 1) / count);
+        groups[i].first = partStart(strips, count, i);
+        groups[i].last = partStart(strips, count, i + 1);
     }
     runSideBySide(count, [&](std::size_t i) { compressStrips(picture, groups[i]); });
     return groups;
