@@ -242,6 +242,16 @@ protected:
 
 const Rgb kRed{255, 0, 0}, kGreen{0, 200, 0}, kBlue{0, 0, 255}, kWhite{255, 255, 255}, kGrey{90, 90, 90};
 
+// A recording 5 s long: frames at 0.3 s, 1 s and 5 s (the pointer alone moves), for a sound of 5 s.
+std::vector<Step> fiveSecondSteps()
+{
+    return {
+        {quarters(kRed, kBlue, kGreen, kWhite), {40, 4}, 300},
+        {quarters(kGrey, kGrey, kRed, kBlue), {6, 26}, 1000},
+        {quarters(kGrey, kGrey, kRed, kBlue), {20, 20}, 5000},
+    };
+}
+
 } // namespace
 
 TEST_F(PlayerTest, ShowsTheFramesAtTheirTimesAndEndsByItself)
@@ -358,12 +368,7 @@ TEST_F(PlayerTest, RecordingThatCannotBePlayedSaysWhyInAWindowAndOnStderr)
 
 TEST_F(PlayerTest, DamagedSoundOrTimesCostNeitherThePicturesNorDays)
 {
-    // Really 5 s long: frames at 0.3 s, 1 s and 5 s (the pointer alone moves), sound of 5 s.
-    const std::vector<Step> steps = {
-        {quarters(kRed, kBlue, kGreen, kWhite), {40, 4}, 300},
-        {quarters(kGrey, kGrey, kRed, kBlue), {6, 26}, 1000},
-        {quarters(kGrey, kGrey, kRed, kBlue), {20, 20}, 5000},
-    };
+    const std::vector<Step> steps = fiveSecondSteps();
     const auto normal = dir_ / "normal.exe";
     writeRecording(normal, steps, toneWav(5000));
     const std::vector<std::uint8_t> bytes = readBytes(normal);
@@ -443,11 +448,7 @@ TEST_F(SoundPlayerTest, PlaysTheSoundAndPlaysSilentlyWhereTheSoundLibraryIsMissi
         }
     EXPECT_GE(needed, 3) << dynamic;
 
-    const std::vector<Step> steps = {
-        {quarters(kRed, kBlue, kGreen, kWhite), {40, 4}, 300},
-        {quarters(kGrey, kGrey, kRed, kBlue), {6, 26}, 1000},
-        {quarters(kGrey, kGrey, kRed, kBlue), {20, 20}, 5000},
-    };
+    const std::vector<Step> steps = fiveSecondSteps();
     const auto path = dir_ / "sound.exe";
     writeRecording(path, steps, toneWav(5000));
 
