@@ -22,6 +22,9 @@ constexpr auto kSnapshotRetryDelay = std::chrono::milliseconds(20);
 constexpr auto kBusyPollInterval = std::chrono::milliseconds(4);
 constexpr auto kStillPollInterval = std::chrono::milliseconds(20);
 constexpr int kPassesBeforeStill = 100;
+// The frames go to the file at least this often, not only when FrameBuffer is full: a recording
+// whose program is killed keeps all but its last seconds.
+constexpr std::uint32_t kChunkIntervalMs = 5000;
 
 // Copies screen rows band.top .. band.bottom - 1 of one whole-screen BmpImage into another of the
 // same size: in a bottom-up BMP they lie together.
@@ -47,11 +50,16 @@ FrameLoopEnd runFrameLoop(RecordingScreen& screen, recording::FrameEncoder& enco
     recording::CursorPosition lastCursor; // of the last pass; (0, 0) as the encoder starts
     int idlePasses = 0;                   // passes in a row that had nothing to store
     FrameLoopEnd end = FrameLoopEnd::Stopped;
+    std::uint32_t lastChunkTime = millisecondCounter();
     // The screen may have changed its size since the recording's buffers were made for it.
     if (screen.width() != RecordingScreenSize.x || screen.height() != RecordingScreenSize.y)
         end = FrameLoopEnd::ScreenResized;
     try {
         while (end == FrameLoopEnd::Stopped && !StopRequested) {
+            if (const std::uint32_t now = millisecondCounter(); now - lastChunkTime >= kChunkIntervalMs) {
+                encoder.flushCompletedFrames();
+                lastChunkTime = now;
+            }
             const ScreenPoint pointer = screen.cursorPosition();
             const recording::CursorPosition cursor{std::int16_t(pointer.x), std::int16_t(pointer.y)};
             if (screen.resized()) {

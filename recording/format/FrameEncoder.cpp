@@ -62,4 +62,10 @@ EncodeResult FrameEncoder::addSnapshot(std::span<const std::uint8_t> previous,
     return EncodeResult::FrameWritten;
 }
 
+void FrameEncoder::flushCompletedFrames()
+{
+    if (buffer_.hasCompletedFrames())
+        flush_(buffer_);
+}
+
 } // namespace vornakel::recording

@@ -40,6 +40,10 @@ public:
     EncodeResult addSnapshot(std::span<const std::uint8_t> previous, std::span<const std::uint8_t> current,
                              CursorPosition cursor);
 
+    // Hands the completed frames to the flush now, however few: a chunk is a chunk whatever its
+    // size. Does nothing when none is complete.
+    void flushCompletedFrames();
+
     // The elapsed time of the last frame written (0 before the first): the trailer's value.
     std::int32_t lastElapsedMs() const { return lastElapsedMs_; }
 

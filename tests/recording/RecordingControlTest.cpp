@@ -8,6 +8,7 @@
 #include "recording/RecordingGlobals.h"
 #include "recording/RecordingHost.h"
 #include "recording/RecordingScreen.h"
+#include "recording/format/Compression.h"
 #include "recording/format/RecordingDecoder.h"
 #include "recording/format/RecordingFileReader.h"
 #include "resources/RecordingIcon.h"
@@ -256,6 +257,38 @@ TEST_F(RecordingControlTest, RecordingWritesAPlayableExecutableFileOfWhatTheScre
         setFrameBufferCapacityForTesting(capacity);
         checkOneRecording(recordingPath("one" + std::to_string(capacity) + ".exe"));
     }
+}
+
+TEST_F(RecordingControlTest, ACalmRecordingReachesItsFileWithinSecondsNotOnlyAtItsStop)
+{
+    // Three frames, then a still screen and pointer: FrameBuffer is nowhere near full.
+    screen->script = [](int pass, BmpImage& picture) { onePixelPerPass(std::min(pass, 2), picture); };
+    screen->pointer = [](int) { return ScreenPoint{3, 1}; };
+    const std::string path = recordingPath("calm.exe");
+    start(path);
+    waitForPasses(3);
+    // The chunk that holds them stands whole in the file before the stop.
+    const std::size_t firstChunk = recording::kPlayerImageSize + recording::kDataMarker.size();
+    std::size_t chunkSize = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(8);
+    while (chunkSize == 0 && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const std::vector<std::uint8_t> bytes = readWholeFile(path);
+        if (bytes.size() > firstChunk)
+            chunkSize = recording::compressedBlockSize(std::span(bytes).subspan(firstChunk));
+    }
+    EXPECT_TRUE(recordingThreadAlive());
+    ASSERT_GT(chunkSize, 0u) << "no chunk written while the recording ran";
+    const std::vector<std::uint8_t> bytes = readWholeFile(path);
+    ASSERT_GE(bytes.size(), firstChunk + chunkSize + 7);
+    EXPECT_EQ(std::string(bytes.begin() + std::ptrdiff_t(firstChunk + chunkSize),
+                          bytes.begin() + std::ptrdiff_t(firstChunk + chunkSize + 7)),
+              "(0^_^0)");
+    stopAndFinish();
+    const auto decoded = decode(path);
+    ASSERT_EQ(decoded.frames.size(), 3u);
+    std::lock_guard lock(screen->mutex);
+    EXPECT_EQ(decoded.frames.back().picture, screen->shown[2]);
 }
 
 namespace {
