@@ -24,13 +24,16 @@ std::span<const std::uint8_t> SoundAlignment::add(std::span<const std::uint8_t> 
                                                   std::optional<std::int64_t> endCapturedUs)
 {
     out_.clear();
-    framesSeen_ += std::int64_t(block.size() / frameBytes_);
+    bytesSeen_ += std::int64_t(block.size());
     if (offsetFrames_) {
         keepBytes(block);
         return out_;
     }
-    if (endCapturedUs && startEstimates_.size() < kEstimates)
-        startEstimates_.push_back(*endCapturedUs - framesSeen_ * 1'000'000 / sampleRate_);
+    const std::int64_t seenUs = bytesSeen_ / std::int64_t(frameBytes_) * 1'000'000 / sampleRate_;
+    std::int64_t startUs = 0;
+    // A time stamp so far off that the subtraction overflows is no measurement.
+    if (endCapturedUs && startEstimates_.size() < kEstimates && !__builtin_sub_overflow(*endCapturedUs, seenUs, &startUs))
+        startEstimates_.push_back(startUs);
     held_.insert(held_.end(), block.begin(), block.end());
     const std::int64_t heldUs = std::int64_t(held_.size() / frameBytes_) * 1'000'000 / sampleRate_;
     if ((originUs_ && startEstimates_.size() >= kEstimates) || heldUs >= kMaxHeldUs)
@@ -52,23 +55,25 @@ void SoundAlignment::align()
     if (originUs_ && !startEstimates_.empty()) {
         auto middle = startEstimates_.begin() + std::ptrdiff_t(startEstimates_.size() / 2);
         std::nth_element(startEstimates_.begin(), middle, startEstimates_.end());
-        const std::int64_t lateUs = *middle - *originUs_;
-        if (lateUs > -kMaxOffsetUs && lateUs < kMaxOffsetUs)
+        std::int64_t lateUs = 0;
+        if (!__builtin_sub_overflow(*middle, *originUs_, &lateUs) && lateUs > -kMaxOffsetUs && lateUs < kMaxOffsetUs)
             offset = lateUs * sampleRate_ / 1'000'000;
     }
     offsetFrames_ = offset;
     if (offset > 0)
         out_.assign(std::size_t(offset) * frameBytes_, silence_);
     else
-        framesToDrop_ = -offset;
+        bytesToDrop_ = -offset * std::int64_t(frameBytes_);
     keepBytes(held_);
     std::vector<std::uint8_t>().swap(held_);
 }
 
 void SoundAlignment::keepBytes(std::span<const std::uint8_t> bytes)
 {
-    const std::size_t drop = std::min(bytes.size(), std::size_t(framesToDrop_) * frameBytes_);
-    framesToDrop_ -= std::int64_t(drop / frameBytes_);
+    // Counted in bytes: a block need not hold whole sample frames, and dropping one byte too many
+    // would shift every sample after it.
+    const std::size_t drop = std::min(bytes.size(), std::size_t(bytesToDrop_));
+    bytesToDrop_ -= std::int64_t(drop);
     out_.insert(out_.end(), bytes.begin() + std::ptrdiff_t(drop), bytes.end());
 }
 

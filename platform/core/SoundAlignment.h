@@ -49,11 +49,11 @@ private:
     std::uint8_t silence_;
     std::optional<std::int64_t> originUs_;
     std::vector<std::int64_t> startEstimates_;
-    std::int64_t framesSeen_ = 0;
+    std::int64_t bytesSeen_ = 0;
     std::vector<std::uint8_t> held_;
     std::vector<std::uint8_t> out_;
     std::optional<std::int64_t> offsetFrames_;
-    std::int64_t framesToDrop_ = 0;
+    std::int64_t bytesToDrop_ = 0;
 };
 
 } // namespace vornakel

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <string>
 #include <vector>
 
 using namespace vornakel;
@@ -117,4 +119,47 @@ TEST(SoundAlignment, SixteenBitStereoPadsWithZeroFrames)
     ASSERT_EQ(kept.size(), 4u * 441 * 7);
     EXPECT_EQ(std::count(kept.begin(), kept.begin() + 4 * 441, 0), 4 * 441);
     EXPECT_EQ(kept[4 * 441], 0x55);
+}
+
+TEST(SoundAlignment, DroppedSoundKeepsSampleBoundariesInBlocksOfOddSizes)
+{
+    // 16-bit mono at 8000 Hz in blocks of 301 bytes: 150.5 sample frames each. Capture began
+    // 50 ms (400 frames, 800 bytes) before the origin.
+    constexpr std::size_t kOddBlock = 301;
+    SoundAlignment alignment(2, kRate, 0);
+    alignment.setOrigin(1'000'000);
+    std::vector<std::uint8_t> stream, kept;
+    std::size_t sent = 0;
+    for (int b = 0; b < 40; ++b) {
+        std::vector<std::uint8_t> block(kOddBlock);
+        for (auto& byte : block)
+            byte = frameValue(sent++);
+        stream.insert(stream.end(), block.begin(), block.end());
+        const std::int64_t endUs = 950'000 + std::int64_t(sent / 2) * 1'000'000 / kRate;
+        const auto out = alignment.add(block, endUs);
+        kept.insert(kept.end(), out.begin(), out.end());
+    }
+    const auto rest = alignment.finish();
+    kept.insert(kept.end(), rest.begin(), rest.end());
+    ASSERT_EQ(alignment.offsetFrames(), -400);
+    ASSERT_EQ(kept.size(), stream.size() - 800);
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), stream.begin() + 800)) << "the samples are shifted";
+}
+
+TEST(SoundAlignment, AbsurdServerTimesAreNoMeasurement)
+{
+    // Origins and block time stamps at the ends of the 64-bit range: no offset, no overflow.
+    const std::int64_t lowest = std::numeric_limits<std::int64_t>::min(), highest = std::numeric_limits<std::int64_t>::max();
+    const std::pair<std::int64_t, std::int64_t> cases[] = {{highest, lowest}, {lowest, highest}, {0, lowest}};
+    for (const auto& [origin, stamp] : cases) {
+        SCOPED_TRACE(std::to_string(origin) + " " + std::to_string(stamp));
+        SoundAlignment alignment(1, kRate, 0x80);
+        alignment.setOrigin(origin);
+        std::size_t kept = 0;
+        for (int b = 0; b < 10; ++b)
+            kept += alignment.add(std::vector<std::uint8_t>(kBlock, 7), stamp).size();
+        kept += alignment.finish().size();
+        EXPECT_EQ(alignment.offsetFrames(), 0);
+        EXPECT_EQ(kept, 10 * kBlock);
+    }
 }
