@@ -29,6 +29,8 @@ namespace {
 
 // How much later than the pictures the sound may begin: its capture starts on a thread of its own.
 constexpr std::int64_t kSoundStartDelayMs = 500;
+// While frames are late, the window's events are answered this often.
+constexpr auto kLookInterval = std::chrono::milliseconds(50);
 
 std::string ownFileName()
 {
@@ -103,12 +105,19 @@ int play(const std::string& name)
     const std::int64_t soundMs = sound ? sound->durationMs() : 0;
     const std::int64_t latestMs = sound ? soundMs + kSoundStartDelayMs : std::numeric_limits<std::int64_t>::max();
     std::int64_t shownMs = 0;
+    Clock::time_point lastLook = start;
     while (const auto frame = decoder.next()) {
         const auto following = decoder.peek();
         const std::int64_t next = following ? following->elapsedMs : std::max<std::int64_t>(layout.trailer.lastElapsedMs, shownMs);
         shownMs = std::max(shownMs, std::min({std::int64_t(frame->elapsedMs), next, latestMs}));
-        if (!window.waitUntil(at(shownMs)))
-            return 0;
+        // Frames that are late are applied without a look at the window each: millions of them
+        // at one time must not cost a round of events each. The window still answers in between.
+        const Clock::time_point due = at(shownMs), now = Clock::now();
+        if (due > now || now - lastLook >= kLookInterval) {
+            if (!window.waitUntil(due))
+                return 0;
+            lastLook = Clock::now();
+        }
         // A frame whose successor is due as well is applied without being shown.
         if (!following || at(std::min<std::int64_t>(following->elapsedMs, latestMs)) > Clock::now())
             window.show(decoder.picture(), frame->cursor);

@@ -80,40 +80,80 @@ std::size_t compressedBlockSize(std::span<const std::uint8_t> bytes)
     return ZSTD_isError(size) ? 0 : size;
 }
 
-std::vector<std::uint8_t> decompressBlock(std::span<const std::uint8_t> block, std::size_t maxSize)
+BlockDecompressor::BlockDecompressor(std::span<const std::uint8_t> block)
+    : context_(ZSTD_createDCtx(), &ZSTD_freeDCtx)
+    , block_(block)
 {
+    if (!context_)
+        throw std::bad_alloc();
     if (compressedBlockSize(block) != block.size())
         throw RecordingFormatError("damaged compressed block");
     const unsigned long long size = ZSTD_getFrameContentSize(block.data(), block.size());
-    if (size == ZSTD_CONTENTSIZE_ERROR || size == ZSTD_CONTENTSIZE_UNKNOWN)
-        throw RecordingFormatError("compressed block without a valid size");
-    if (size > maxSize)
-        throw RecordingFormatError("compressed block larger than allowed");
-    const std::unique_ptr<ZSTD_DCtx, decltype(&ZSTD_freeDCtx)> context(ZSTD_createDCtx(), &ZSTD_freeDCtx);
-    if (!context)
-        throw std::bad_alloc();
-    // The declared size is only a claim: the buffer grows with what really comes out, so a
-    // damaged block cannot make us allocate more than its bytes can fill.
-    std::vector<std::uint8_t> out(std::min<std::size_t>(std::size_t(size), kFirstOutputSize));
-    ZSTD_inBuffer in{block.data(), block.size(), 0};
-    std::size_t produced = 0, consumed = 0;
-    for (;;) {
+    if (size == ZSTD_CONTENTSIZE_ERROR)
+        throw RecordingFormatError("damaged compressed block");
+    if (size != ZSTD_CONTENTSIZE_UNKNOWN)
+        declaredSize_ = size;
+}
+
+BlockDecompressor::~BlockDecompressor() = default;
+
+std::size_t BlockDecompressor::read(std::span<std::uint8_t> out)
+{
+    std::size_t produced = 0;
+    while (produced < out.size() && !ended_) {
+        ZSTD_inBuffer in{block_.data(), block_.size(), consumed_};
         ZSTD_outBuffer target{out.data(), out.size(), produced};
-        const std::size_t result = ZSTD_decompressStream(context.get(), &target, &in);
+        const std::size_t result = ZSTD_decompressStream(context_.get(), &target, &in);
         if (ZSTD_isError(result))
             throw RecordingFormatError("damaged compressed block");
-        const bool progressed = target.pos != produced || in.pos != consumed;
+        const bool progressed = target.pos != produced || in.pos != consumed_;
         produced = target.pos;
-        consumed = in.pos;
+        consumed_ = in.pos;
         if (result == 0)
-            break;
-        if (produced == out.size() && out.size() < size)
-            out.resize(std::min<std::size_t>(std::size_t(size), out.size() * 2));
-        else if (!progressed || in.pos == in.size) // more than declared, or cut off
+            ended_ = true;
+        else if (!progressed) // cut off
             throw RecordingFormatError("damaged compressed block");
     }
-    if (produced != size)
+    return produced;
+}
+
+std::size_t decompressBlockInto(std::span<const std::uint8_t> block, std::span<std::uint8_t> out)
+{
+    BlockDecompressor decompressor(block);
+    const auto size = decompressor.declaredSize();
+    if (!size)
+        throw RecordingFormatError("compressed block without a valid size");
+    if (*size > out.size())
+        throw RecordingFormatError("compressed block larger than allowed");
+    // One byte more than declared must not come: the block is checked to its end.
+    std::uint8_t beyond = 0;
+    if (decompressor.read(out.first(std::size_t(*size))) != *size || decompressor.read({&beyond, 1}) != 0
+        || !decompressor.ended())
         throw RecordingFormatError("damaged compressed block");
+    return std::size_t(*size);
+}
+
+std::vector<std::uint8_t> decompressBlock(std::span<const std::uint8_t> block, std::size_t maxSize)
+{
+    BlockDecompressor decompressor(block);
+    const auto size = decompressor.declaredSize();
+    if (!size)
+        throw RecordingFormatError("compressed block without a valid size");
+    if (*size > maxSize)
+        throw RecordingFormatError("compressed block larger than allowed");
+    // The declared size is only a claim: the buffer grows with what really comes out, so a
+    // damaged block cannot make us allocate more than its bytes can fill.
+    std::vector<std::uint8_t> out;
+    std::size_t produced = 0;
+    while (!decompressor.ended()) {
+        out.resize(std::min<std::size_t>(std::size_t(*size) + 1, std::max(kFirstOutputSize, out.size() * 2)));
+        produced += decompressor.read(std::span(out).subspan(produced));
+        if (produced > *size)
+            break;
+    }
+    if (produced != *size)
+        throw RecordingFormatError("damaged compressed block");
+    out.resize(produced);
     return out;
 }
 

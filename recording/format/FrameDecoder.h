@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -38,7 +39,8 @@ private:
     std::uint16_t height_ = 0;
     BmpImage picture_;
     std::size_t nextChunk_ = 0;
-    std::vector<std::uint8_t> chunk_;
+    std::unique_ptr<std::uint8_t[]> chunk_;
+    std::size_t chunkSize_ = 0;
     std::size_t offset_ = 0;
 };
 

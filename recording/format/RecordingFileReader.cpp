@@ -1,5 +1,6 @@
 #include "recording/format/RecordingFileReader.h"
 
+#include "platform/core/WavFile.h"
 #include "recording/format/Compression.h"
 
 #include <algorithm>
@@ -10,6 +11,11 @@
 namespace vornakel::recording {
 
 namespace {
+
+// The start of the sound that its WAV header is looked for in.
+constexpr std::size_t kSoundHeadSize = 4096;
+// 48000 Hz, two channels of 16 bits.
+constexpr std::uint64_t kMaxSoundBytesPerSecond = 48000 * 2 * 2;
 
 bool bytesAt(std::span<const std::uint8_t> file, std::size_t at, const void* expected, std::size_t size)
 {
@@ -62,8 +68,27 @@ std::vector<std::uint8_t> decompressAudio(const RecordingLayout& layout)
     if (layout.compressedAudio.empty())
         throw RecordingFormatError("the recording holds no sound");
     try {
-        // A WAV file records its sizes in 32 bits.
-        return decompressBlock(layout.compressedAudio, std::numeric_limits<std::uint32_t>::max());
+        BlockDecompressor sound(layout.compressedAudio);
+        std::vector<std::uint8_t> wav(kSoundHeadSize);
+        wav.resize(sound.read(wav));
+        // The sound plays as long as the pictures and a little longer: its format tells how many
+        // bytes that is, else the richest format a recording has. A WAV file counts its sizes in
+        // 32 bits.
+        std::uint64_t dataStart = wav.size(), bytesPerSecond = kMaxSoundBytesPerSecond;
+        if (const std::optional<WavSound> head = parseWav(wav)) {
+            dataStart = std::uint64_t(head->samples.data() - wav.data());
+            bytesPerSecond = std::uint64_t(head->sampleRate) * head->channels * (head->bitsPerSample / 8u);
+        }
+        const std::uint64_t playedMs = std::uint64_t(std::max(layout.trailer.lastElapsedMs, 0)) + kSoundBeyondPicturesMs;
+        const std::size_t limit = std::size_t(std::min<std::uint64_t>(
+            dataStart + playedMs * bytesPerSecond / 1000, std::numeric_limits<std::uint32_t>::max()));
+        while (wav.size() < limit && !sound.ended()) {
+            const std::size_t have = wav.size();
+            wav.resize(std::min(limit, have * 2));
+            wav.resize(have + sound.read(std::span(wav).subspan(have)));
+        }
+        wav.resize(std::min(wav.size(), limit));
+        return wav;
     } catch (const RecordingFormatError& e) {
         throw RecordingFormatError(std::string("the sound is damaged (") + e.what() + ")");
     }

@@ -20,8 +20,14 @@ struct RecordingLayout {
 // kPlayerImageSize bytes. The spans point into `file`. Throws RecordingFormatError.
 RecordingLayout readRecordingLayout(std::span<const std::uint8_t> file);
 
-// The WAV file of the recording. Throws RecordingFormatError when the sound part is empty or
-// damaged; the frames may still be whole.
+// Sound beyond the pictures' end that a recording plays.
+inline constexpr std::uint64_t kSoundBeyondPicturesMs = 5000;
+
+// The WAV file of the recording, as far as it plays: up to kSoundBeyondPicturesMs after the
+// trailer's time. The sound is decompressed only that far; what lies behind is neither made nor
+// checked, so a sound part that claims gigabytes costs no more than the pictures' length.
+// Throws RecordingFormatError when the sound part is empty or damaged; the frames may still be
+// whole.
 std::vector<std::uint8_t> decompressAudio(const RecordingLayout& layout);
 
 } // namespace vornakel::recording

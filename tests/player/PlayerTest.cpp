@@ -6,6 +6,7 @@
 #include "recording/format/RecordingFileReader.h"
 #include "recording/format/RecordingFileWriter.h"
 #include "resources/RecordingTail.h"
+#include "tests/support/RleFrame.h"
 #include "tests/support/XSession.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@ using namespace vornakel;
 using namespace vornakel::recording;
 using namespace std::chrono_literals;
 using vornakel::testing::RgbPicture;
+using vornakel::testkit::rleFrame;
 using vornakel::testing::XSession;
 
 namespace {
@@ -419,6 +421,84 @@ TEST_F(PlayerTest, DamagedSoundOrTimesCostNeitherThePicturesNorDays)
                                             : "playing without sound: no sound server";
         EXPECT_NE(playerLog().find(notice), std::string::npos) << playerLog();
         EXPECT_EQ(readBytes(path), before) << "the player changed its file";
+    }
+}
+
+namespace {
+
+// A RecordingFile put together part by part: chunks (compressed), the trailer, the sound part.
+std::vector<std::uint8_t> assembleRecording(const std::vector<std::vector<std::uint8_t>>& chunks, const Trailer& trailer,
+                                            const std::vector<std::uint8_t>& sound)
+{
+    std::vector<std::uint8_t> file(playerImage().begin(), playerImage().end());
+    file.insert(file.end(), kDataMarker.begin(), kDataMarker.end());
+    for (const auto& chunk : chunks) {
+        file.insert(file.end(), chunk.begin(), chunk.end());
+        file.insert(file.end(), kChunkSeparator.begin(), kChunkSeparator.end());
+    }
+    std::uint8_t elapsed[4];
+    writeLe32(elapsed, std::uint32_t(trailer.lastElapsedMs));
+    file.insert(file.end(), elapsed, elapsed + 4);
+    file.insert(file.end(), trailer.header.begin(), trailer.header.end());
+    file.insert(file.end(), kDataMarker.begin(), kDataMarker.end());
+    file.insert(file.end(), sound.begin(), sound.end());
+    file.insert(file.end(), kAudioEndMarker.begin(), kAudioEndMarker.end());
+    file.insert(file.end(), recordingTail().begin(), recordingTail().end());
+    return file;
+}
+
+// One chunk of one frame: the pointer moved at `elapsedMs`.
+std::vector<std::uint8_t> pointerChunk(std::int32_t elapsedMs)
+{
+    std::uint8_t frame[kFrameHeaderSize];
+    writeFrameHeader(frame, {{5, 5}, elapsedMs, 0});
+    return compressBytes(frame);
+}
+
+} // namespace
+
+TEST_F(PlayerTest, HostileFilesArePlayedOrRefusedWithinSecondsAndLittleMemory)
+{
+    // The WAV header of 8-bit mono at 8000 Hz claiming nearly 4 GB of samples.
+    std::vector<std::uint8_t> wavHead = toneWav(0);
+    const std::uint64_t soundFill = 0xFFFFFFFFull - 44 - 0xFFFF;
+    writeLe32(wavHead.data() + 40, std::uint32_t(soundFill));
+    writeLe32(wavHead.data() + 4, std::uint32_t(soundFill + 36));
+    const std::vector<std::uint8_t> shortSound = compressBytes(toneWav(1000));
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> file;
+        int exitCode;
+        std::string said; // on stderr
+    };
+    const Case cases[] = {
+        // Played up to the pictures' 2 s and a few seconds of silence, not 6 days of it.
+        {"sound of 4 GB in 131 KB", assembleRecording({pointerChunk(2000)}, makeTrailer(2000, {}, kWidth, kHeight), rleFrame(wavHead, soundFill, 0x80)),
+         0, "playing without sound: no sound server"},
+        // 16 million frames at time 0, all late but the last.
+        {"chunk of 160,000,000 zero bytes", assembleRecording({rleFrame({}, kFrameBufferCapacity, 0)}, makeTrailer(1000, {}, kWidth, kHeight), shortSound),
+         0, "playing without sound: no sound server"},
+        {"pictures of 10922 x 32767", assembleRecording({}, makeTrailer(0, {}, 10922, 32767), shortSound),
+         1, "its pictures of 10922 x 32767 pixels are larger than a recording can hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto path = dir_ / "received.exe";
+        writeBytes(path, c.file);
+        const auto started = std::chrono::steady_clock::now();
+        startPlayer(path);
+        const auto window = findWindow("received.exe");
+        ASSERT_TRUE(window) << playerLog();
+        if (c.exitCode != 0) {
+            ASSERT_TRUE(XSession::waitUntil([&] { return playerLog().find(c.said) != std::string::npos; }, 10s)) << playerLog();
+            pressEscapeIn(*window);
+        }
+        const auto status = session_->waitProgramStatus(30s);
+        ASSERT_TRUE(status) << "still running";
+        EXPECT_LE(std::chrono::steady_clock::now() - started, 15s);
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == c.exitCode) << playerLog();
+        EXPECT_NE(playerLog().find(c.said), std::string::npos) << playerLog();
+        EXPECT_LT(session_->programUsage().ru_maxrss, 300 * 1024) << "peak memory in KB";
     }
 }
 

@@ -1,11 +1,13 @@
 // RecordingFiles written by the real encoder and writer and read back by the decoder.
 #include "RecordingFixture.h"
 
+#include "platform/core/WavFile.h"
 #include "recording/format/Compression.h"
 #include "recording/format/FrameDecoder.h"
 #include "recording/format/RecordingDecoder.h"
 #include "recording/format/RecordingFileReader.h"
 #include "recording/format/RecordingFileWriter.h"
+#include "tests/support/RleFrame.h"
 
 #include <gtest/gtest.h>
 
@@ -313,6 +315,7 @@ TEST(RecordingFile, DecoderTakesNoSizeTheFileCannotBack)
         {"rows longer than a RowPatch can be", withSize(10923, 5), 0},
         {"more rows than a frame can count", withSize(9, 32768), 0},
         {"the widest rows the records hold", withSize(10922, 5), 2},
+        {"more pixels than a picture may have", withSize(10922, 32767), 0},
         {"sound declaring 4 GB", replacing(audio, layout.compressedAudio.size(), emptyBlockDeclaring(0xFFFFFFFF)), 0},
         {"sound declaring more than a WAV holds", replacing(audio, layout.compressedAudio.size(), emptyBlockDeclaring(1ull << 40)), 0},
         {"empty sound part", replacing(audio, layout.compressedAudio.size(), {}), 0},
@@ -321,4 +324,50 @@ TEST(RecordingFile, DecoderTakesNoSizeTheFileCannotBack)
     };
     for (const Case& c : cases)
         EXPECT_EQ(decodeWithLittleMemory(c.file), c.result) << c.name;
+}
+
+TEST(RecordingFile, SoundIsReadAsFarAsThePicturesPlayAndNoFurther)
+{
+    // 8-bit mono at 8000 Hz: 8000 bytes a second. Pictures of 10 s play their sound to 15 s.
+    const auto wav = [](std::uint32_t samples) {
+        const auto header = makeWavHeader(1, 8000, 8, samples);
+        std::vector<std::uint8_t> file(header.begin(), header.end());
+        std::uint32_t noise = 1;
+        for (std::uint32_t i = 0; i < samples; ++i)
+            file.push_back(std::uint8_t((noise = noise * 1103515245 + 12345) >> 16));
+        return file;
+    };
+    const std::size_t played = kWavHeaderSize + 15 * 8000;
+    const std::vector<std::uint8_t> minute = wav(60 * 8000);
+    const auto claimHeader = makeWavHeader(1, 8000, 8, 0xFFFF0000);
+    const std::vector<std::uint8_t> claim(claimHeader.begin(), claimHeader.end());
+    // Not a WAV file: the richest sound a recording has, 192,000 bytes a second, after a head of 4 KB.
+    const std::size_t unknownPlayed = 4096 + 15 * 192'000;
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> block;
+        std::vector<std::uint8_t> expected;
+    };
+    const Case cases[] = {
+        {"shorter than the pictures", compressBytes(wav(3 * 8000)), wav(3 * 8000)},
+        {"a minute", compressBytes(minute), {minute.begin(), minute.begin() + played}},
+        {"4 GB of silence in 131 KB", vornakel::testkit::rleFrame(claim, 0xFFFF0000, 0x80),
+         [&] { auto w = claim; w.resize(played, 0x80); return w; }()},
+        {"no WAV header", vornakel::testkit::rleFrame({}, 1ull << 30, 9), std::vector<std::uint8_t>(unknownPlayed, 9)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RecordingLayout layout;
+        layout.trailer.lastElapsedMs = 10'000;
+        layout.compressedAudio = c.block;
+        // Stops at the first miss: an unbounded reader would go on to take gigabytes.
+        ASSERT_EQ(decompressAudio(layout), c.expected);
+    }
+    // What lies behind is not even read: damage there changes nothing.
+    std::vector<std::uint8_t> damaged = compressBytes(minute);
+    damaged[damaged.size() * 9 / 10] ^= 0x40;
+    RecordingLayout layout;
+    layout.trailer.lastElapsedMs = 10'000;
+    layout.compressedAudio = damaged;
+    EXPECT_EQ(decompressAudio(layout), std::vector<std::uint8_t>(minute.begin(), minute.begin() + played));
 }

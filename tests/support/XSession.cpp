@@ -376,7 +376,7 @@ std::optional<int> XSession::waitProgramStatus(std::chrono::milliseconds timeout
     const auto end = std::chrono::steady_clock::now() + timeout;
     while (programPid_ > 0) {
         int status = 0;
-        const pid_t done = ::waitpid(programPid_, &status, WNOHANG);
+        const pid_t done = ::wait4(programPid_, &status, WNOHANG, &programUsage_);
         if (done == programPid_) {
             programPid_ = -1;
             return status;

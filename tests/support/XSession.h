@@ -6,6 +6,7 @@
 // test fails.
 #include "platform/core/BmpImage.h"
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -88,6 +89,8 @@ public:
     // Waits for the program to end; its exit code (128 + signal when killed), or nothing on timeout.
     std::optional<int> waitProgramExit(std::chrono::milliseconds timeout);
     pid_t programPid() const { return programPid_; }
+    // What the program that ended last used (its peak memory in ru_maxrss, in KB).
+    const rusage& programUsage() const { return programUsage_; }
 
     // Waits until a visible window with this exact title exists; its id or 0.
     unsigned long waitForWindow(const std::string& title, std::chrono::milliseconds timeout = std::chrono::seconds(20));
@@ -140,6 +143,7 @@ private:
     pid_t wmPid_ = -1;
     pid_t pulsePid_ = -1;
     pid_t programPid_ = -1;
+    rusage programUsage_{};
 };
 
 } // namespace vornakel::testing
