@@ -2,29 +2,22 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
-#include <random>
 
 #include "picture/pixels/ColourRoutines.h"
 #include "picture/pixels/Rotations.h"
+#include "RandomPicture.h"
 
 namespace {
 
 using namespace vornakel;
 using namespace vornakel::pixels;
 
-constexpr int kWidth = 3840;
-constexpr int kHeight = 2160;
+constexpr int kWidth = bench::kPictureWidth;
+constexpr int kHeight = bench::kPictureHeight;
 
 const BmpImage& picture()
 {
-    static const BmpImage image = [] {
-        BmpImage bytes = makeBmpImage(kWidth, kHeight);
-        std::mt19937 random(1);
-        std::uniform_int_distribution<int> byte(0, 255);
-        for (std::size_t i = kBmpHeaderSize; i < bytes.size(); ++i)
-            bytes[i] = std::uint8_t(byte(random));
-        return bytes;
-    }();
+    static const BmpImage image = bench::randomPicture();
     return image;
 }
 
