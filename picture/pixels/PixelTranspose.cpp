@@ -24,6 +24,7 @@ void turnPixelBlocksScalar(const std::uint8_t* const from[8], std::ptrdiff_t fro
 #if defined(VORNAKEL_PIXELS_AVX2)
 
 // Pixels widened to 32 bits, a dword transpose in registers, then narrowed back to 24 bytes.
+template <bool WriteAhead>
 VORNAKEL_AVX2_FN void turnPixelBlocksAvx2(const std::uint8_t* const from[8], std::ptrdiff_t fromStep,
                                           std::uint8_t* to, std::ptrdiff_t toRowStep,
                                           std::ptrdiff_t toBlockStep, std::size_t blocks)
@@ -64,8 +65,12 @@ VORNAKEL_AVX2_FN void turnPixelBlocksAvx2(const std::uint8_t* const from[8], std
             for (int half = 0; half < 2; ++half) {
                 const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(columns[half], narrow), join);
                 std::uint8_t* d = block + std::ptrdiff_t(c + 4 * half) * toRowStep;
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(packed));
-                _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), _mm256_extracti128_si256(packed, 1));
+                if constexpr (WriteAhead) {
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), packed);
+                } else {
+                    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(packed));
+                    _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), _mm256_extracti128_si256(packed, 1));
+                }
             }
         }
     }
@@ -106,7 +111,22 @@ constexpr TurnIndices kTurnIndices = turnIndices();
 
 // Two source rows per register (each loaded as 32 bytes ending at its 24th, so at lanes 8..31 and
 // 40..63), then one byte permute across two registers per four source rows: each result register
-// holds result rows m (lanes 0..23) and m + 4 (lanes 32..55), stored with byte masks.
+// holds result rows m (lanes 0..23) and m + 4 (lanes 32..55). Stored with byte masks, or, where
+// the caller allows it, as 32 bytes whose last 8 the next block along the row overwrites (plain
+// stores that never split into masked parts).
+// The halves of a register. (GCC 12 warns about the cast and extract intrinsics' undefined upper
+// parts; a shuffle says the same without them.)
+using Quad = long long __attribute__((vector_size(64)));
+VORNAKEL_AVX512_FN inline __m256i lowerHalf(__m512i v)
+{
+    return __m256i(__builtin_shufflevector(Quad(v), Quad(v), 0, 1, 2, 3));
+}
+VORNAKEL_AVX512_FN inline __m256i upperHalf(__m512i v)
+{
+    return __m256i(__builtin_shufflevector(Quad(v), Quad(v), 4, 5, 6, 7));
+}
+
+template <bool WriteAhead>
 VORNAKEL_AVX512_FN void turnPixelBlocksAvx512(const std::uint8_t* const from[8], std::ptrdiff_t fromStep,
                                               std::uint8_t* to, std::ptrdiff_t toRowStep,
                                               std::ptrdiff_t toBlockStep, std::size_t blocks)
@@ -114,26 +134,36 @@ VORNAKEL_AVX512_FN void turnPixelBlocksAvx512(const std::uint8_t* const from[8],
     __m512i pick[4];
     for (int m = 0; m < 4; ++m)
         pick[m] = _mm512_loadu_si512(kTurnIndices.pick[m].data());
+    // Copies in registers: every byte store could alias the caller's array.
+    const std::uint8_t* source[8];
+    for (int i = 0; i < 8; ++i)
+        source[i] = from[i] - 8;
     const __mmask64 lastFour = kTurnIndices.lastFour;
-    const __mmask64 firstRow = 0xFFFFFF;
-    const __mmask64 secondRow = firstRow << 32;
+    const __mmask32 rowBytes = 0xFFFFFF;
     for (std::size_t k = 0; k < blocks; ++k) {
         const std::ptrdiff_t fromOffset = std::ptrdiff_t(k) * fromStep;
         __m512i pairs[4];
+#pragma GCC unroll 4
         for (int q = 0; q < 4; ++q) {
-            const __m512i first = _mm512_maskz_loadu_epi64(0x0F, from[2 * q] + fromOffset - 8);
-            const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from[2 * q + 1] + fromOffset - 8));
+            const __m512i first = _mm512_maskz_loadu_epi64(0x0F, source[2 * q] + fromOffset);
+            const __m256i second = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source[2 * q + 1] + fromOffset));
             pairs[q] = _mm512_mask_broadcast_i64x4(first, 0xF0, second);
         }
         std::uint8_t* block = to + std::ptrdiff_t(k) * toBlockStep;
+#pragma GCC unroll 4
         for (int m = 0; m < 4; ++m) {
             const __m512i fromFirstFour = _mm512_permutex2var_epi8(pairs[0], pick[m], pairs[1]);
             const __m512i fromLastFour = _mm512_permutex2var_epi8(pairs[2], pick[m], pairs[3]);
             const __m512i rows = _mm512_mask_blend_epi8(lastFour, fromFirstFour, fromLastFour);
-            _mm512_mask_storeu_epi8(block + m * toRowStep, firstRow, rows);
-            // Lanes 32..55 land at the row's own address: the masked-off lanes before it are not touched.
-            const std::uintptr_t second = reinterpret_cast<std::uintptr_t>(block + (m + 4) * toRowStep) - 32;
-            _mm512_mask_storeu_epi8(reinterpret_cast<void*>(second), secondRow, rows);
+            auto* upper = reinterpret_cast<__m256i*>(block + m * toRowStep);
+            auto* lower = reinterpret_cast<__m256i*>(block + (m + 4) * toRowStep);
+            if constexpr (WriteAhead) {
+                _mm256_storeu_si256(upper, lowerHalf(rows));
+                _mm256_storeu_si256(lower, upperHalf(rows));
+            } else {
+                _mm256_mask_storeu_epi8(upper, rowBytes, lowerHalf(rows));
+                _mm256_mask_storeu_epi8(lower, rowBytes, upperHalf(rows));
+            }
         }
     }
 }
@@ -143,15 +173,17 @@ VORNAKEL_AVX512_FN void turnPixelBlocksAvx512(const std::uint8_t* const from[8],
 } // namespace
 
 void turnPixelBlocks(const std::uint8_t* const from[8], std::ptrdiff_t fromStep, std::uint8_t* to,
-                     std::ptrdiff_t toRowStep, std::ptrdiff_t toBlockStep, std::size_t blocks)
+                     std::ptrdiff_t toRowStep, std::ptrdiff_t toBlockStep, std::size_t blocks, bool writeAhead)
 {
 #if defined(VORNAKEL_PIXELS_AVX512)
     if (haveAvx512())
-        return turnPixelBlocksAvx512(from, fromStep, to, toRowStep, toBlockStep, blocks);
+        return writeAhead ? turnPixelBlocksAvx512<true>(from, fromStep, to, toRowStep, toBlockStep, blocks)
+                          : turnPixelBlocksAvx512<false>(from, fromStep, to, toRowStep, toBlockStep, blocks);
 #endif
 #if defined(VORNAKEL_PIXELS_AVX2)
     if (haveAvx2())
-        return turnPixelBlocksAvx2(from, fromStep, to, toRowStep, toBlockStep, blocks);
+        return writeAhead ? turnPixelBlocksAvx2<true>(from, fromStep, to, toRowStep, toBlockStep, blocks)
+                          : turnPixelBlocksAvx2<false>(from, fromStep, to, toRowStep, toBlockStep, blocks);
 #endif
     turnPixelBlocksScalar(from, fromStep, to, toRowStep, toBlockStep, blocks);
 }

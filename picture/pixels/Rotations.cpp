@@ -11,9 +11,10 @@ namespace vornakel::pixels {
 
 namespace {
 
-// Result rows that a quarter turn builds at a time: a band of them (about 0.8 MB for a 2160-pixel
-// high source) stays in the second-level cache while the source is read once down its rows.
-constexpr std::size_t kBandRows = 128;
+// Result rows that a quarter turn builds at a time: a band of them (about 0.4 MB for a 2160-pixel
+// high source) stays in the second-level cache while the source is read once down its rows, with
+// room left for the source lines read ahead of the band.
+constexpr std::size_t kBandRows = 64;
 // How many groups of 8 source rows ahead the source is fetched; rows far apart defeat the
 // hardware prefetchers.
 constexpr std::size_t kPrefetchGroups = 2;
@@ -80,17 +81,20 @@ void turnBand(const SourceRows& rows, std::size_t w, std::size_t h, Turn turn, s
                     __builtin_prefetch(sourceRow(r + i) + spanBegin + b);
         }
         if (blocks > 0) {
+            // Each group's pieces of the result rows follow the last group's, so all but the last
+            // group may write past their pieces into the next ones.
+            const bool writeAhead = g + 1 < groups;
             const std::uint8_t* from[8];
             if (turn == Turn::Left) {
                 for (std::size_t i = 0; i < 8; ++i)
                     from[i] = sourceRow(r0 + 7 - i) + 3 * first;
                 detail::turnPixelBlocks(from, 24, band + 3 * (h - 8 - r0), std::ptrdiff_t(targetStride),
-                                        std::ptrdiff_t(8 * targetStride), blocks);
+                                        std::ptrdiff_t(8 * targetStride), blocks, writeAhead);
             } else {
                 for (std::size_t i = 0; i < 8; ++i)
                     from[i] = sourceRow(r0 + i) + 3 * (w - 8 - first);
                 detail::turnPixelBlocks(from, -24, band + 7 * targetStride + 3 * r0, -std::ptrdiff_t(targetStride),
-                                        std::ptrdiff_t(8 * targetStride), blocks);
+                                        std::ptrdiff_t(8 * targetStride), blocks, writeAhead);
             }
         }
         for (std::size_t t = 8 * blocks; t < count; ++t)
@@ -110,19 +114,20 @@ BmpImage quarterTurn(std::span<const std::uint8_t> source, int width, int height
     const std::size_t w = std::size_t(width);
     const std::size_t h = std::size_t(height);
     const SourceRows rows = sourceRows(source, w, h);
-    // The result is h wide and w high; its rows are 3h bytes padded to a multiple of 4. It is built
-    // band by band in a buffer that stays in the cache and appended, so that its bytes are written
-    // once and in order (no zero fill first, no scattered writes to memory).
+    // The result is h wide and w high; its rows are 3h bytes padded to a multiple of 4. It grows
+    // band by band: each band is zero-filled just before it is built, so its bytes are still in the
+    // cache when the turn writes them, and the result goes to memory once, in order, with no
+    // scattered writes and no copy of a finished band.
     const std::size_t targetStride = bmpRowStride(h);
     BmpImage out;
     out.reserve(bmpFileSize(h, w));
     out.resize(kBmpHeaderSize);
     writeBmpHeader(out.data(), std::uint32_t(h), std::uint32_t(w));
-    std::vector<std::uint8_t> band(std::min(kBandRows, w) * targetStride, 0);
     for (std::size_t first = 0; first < w; first += kBandRows) {
         const std::size_t count = std::min(kBandRows, w - first);
-        turnBand(rows, w, h, turn, first, count, band.data(), targetStride);
-        out.insert(out.end(), band.begin(), band.begin() + std::ptrdiff_t(count * targetStride));
+        const std::size_t at = out.size();
+        out.resize(at + count * targetStride);
+        turnBand(rows, w, h, turn, first, count, out.data() + at, targetStride);
     }
     return out;
 }
