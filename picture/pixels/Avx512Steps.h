@@ -29,6 +29,13 @@ VORNAKEL_AVX512_FN inline __m512i lookUp(const TableRegisters& t, __m512i v)
     return _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high);
 }
 
+// The same for bytes known to be below 128: one permute over the first half (the top bit of a
+// byte is not part of the index, so 128 + k gives entry k).
+VORNAKEL_AVX512_FN inline __m512i lookUpBelow128(const TableRegisters& t, __m512i v)
+{
+    return _mm512_permutex2var_epi8(t.quarter[0], v, t.quarter[1]);
+}
+
 } // namespace vornakel::pixels::detail::avx512
 
 #endif

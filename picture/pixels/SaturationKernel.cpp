@@ -247,19 +247,24 @@ VORNAKEL_AVX512_FN std::size_t saturateAvx512(std::uint8_t* bytes, std::size_t c
         const __m512i high = _mm512_max_epu8(_mm512_max_epu8(plane[0], plane[1]), plane[2]);
         const __m512i low = _mm512_min_epu8(_mm512_min_epu8(plane[0], plane[1]), plane[2]);
         if constexpr (Pull) {
-            // L = floor((V1 + V3) / 2)
+            // L = floor((V1 + V3) / 2). A channel below L is at most floor((V1 - V3) / 2) <= 127
+            // from it, one at or above at most 128, and 128 only for 255 when V3 is 0.
             const __m512i mid = _mm512_sub_epi8(_mm512_avg_epu8(high, low),
                                                 _mm512_and_si512(_mm512_xor_si512(high, low), _mm512_set1_epi8(1)));
+            const __m512i farthest = _mm512_set1_epi8(char(0x80));
+            const __m512i fromFarthest = _mm512_set1_epi8(char(tables.fromAbove[128]));
             for (int c = 0; c < 3; ++c) {
                 const __m512i v = plane[c];
                 const __mmask64 atOrAbove = _mm512_cmpge_epu8_mask(v, mid);
                 const __m512i distance = _mm512_sub_epi8(_mm512_max_epu8(v, mid), _mm512_min_epu8(v, mid));
-                const __m512i gained = _mm512_add_epi8(v, avx512::lookUp(second, distance));
-                plane[c] = _mm512_mask_sub_epi8(gained, atOrAbove, v, avx512::lookUp(first, distance));
+                const __m512i gained = _mm512_add_epi8(v, avx512::lookUpBelow128(second, distance));
+                const __m512i lost = _mm512_mask_mov_epi8(avx512::lookUpBelow128(first, distance),
+                                                          _mm512_cmpeq_epi8_mask(distance, farthest), fromFarthest);
+                plane[c] = _mm512_mask_sub_epi8(gained, atOrAbove, v, lost);
             }
         } else {
-            // room = min(V3, 255 - V1): V3 for a dark pixel, 255 - V1 for a light one.
-            const __m512i t = avx512::lookUp(first, _mm512_min_epu8(low, _mm512_xor_si512(high, _mm512_set1_epi8(-1))));
+            // room = min(V3, 255 - V1): V3 for a dark pixel, 255 - V1 for a light one, so at most 127.
+            const __m512i t = avx512::lookUpBelow128(first, _mm512_min_epu8(low, _mm512_xor_si512(high, _mm512_set1_epi8(-1))));
             const __m512i b = plane[0], g = plane[1], r = plane[2];
             const __mmask64 redTop = _mm512_cmpgt_epu8_mask(r, g) & _mm512_cmpgt_epu8_mask(r, b);
             const __mmask64 redBottom = _mm512_cmpgt_epu8_mask(g, r) & _mm512_cmpgt_epu8_mask(b, r);
