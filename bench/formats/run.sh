@@ -105,5 +105,7 @@ for scene in $scenes; do
   pair "JPEG q75: ours / convert -quality 75" ours.jpg "$(ours jpg ours.jpg)" im.jpg "/usr/bin/convert $bmp -quality 75 im.jpg"
   pair "TIFF: ours / scrot (grab + TIFF)" ours.tiff "$(ours tiff ours.tiff)" scrot.tiff "scrot -o scrot.tiff"
   pair "TIFF: ours / convert BMP->TIFF" ours.tiff "$(ours tiff ours.tiff)" im.tiff "/usr/bin/convert $bmp im.tiff"
+  pair "TIFF: ours / convert deflate+predictor" ours.tiff "$(ours tiff ours.tiff)" im-zip.tiff \
+    "/usr/bin/convert $bmp -compress zip -define tiff:predictor=2 im-zip.tiff"
   echo
 done

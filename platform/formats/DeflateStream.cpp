@@ -6,8 +6,8 @@
 
 namespace vornakel {
 
-DeflateStream::DeflateStream(int level, int windowBits, std::size_t input)
-    : started_(deflateInit2(&stream_, level, Z_DEFLATED, windowBits, 8, Z_DEFAULT_STRATEGY) == Z_OK)
+DeflateStream::DeflateStream(int level, int windowBits, std::size_t input, int strategy)
+    : started_(deflateInit2(&stream_, level, Z_DEFLATED, windowBits, 8, strategy) == Z_OK)
 {
     if (!started_)
         return;

@@ -11,10 +11,10 @@ namespace vornakel {
 
 class DeflateStream {
 public:
-    // level and windowBits as deflateInit2 takes them: negative windowBits make raw deflate data,
-    // positive ones a zlib stream with its header and check value. input: about how many bytes
-    // will be written, to make room for their output at once.
-    DeflateStream(int level, int windowBits, std::size_t input);
+    // level, windowBits and strategy as deflateInit2 takes them: negative windowBits make raw
+    // deflate data, positive ones a zlib stream with its header and check value. input: about how
+    // many bytes will be written, to make room for their output at once.
+    DeflateStream(int level, int windowBits, std::size_t input, int strategy = Z_DEFAULT_STRATEGY);
     ~DeflateStream();
     DeflateStream(const DeflateStream&) = delete;
     DeflateStream& operator=(const DeflateStream&) = delete;

@@ -1,5 +1,7 @@
 #include "platform/formats/PngFilters.h"
 
+#include "platform/formats/LeftDifference.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -30,14 +32,12 @@ void filterPngRow(const std::uint8_t* row, const std::uint8_t* above, std::size_
     std::uint8_t* sub = scratch;
     std::uint8_t* up = scratch + size;
     std::uint8_t* paeth = scratch + 2 * size;
-    // The first pixel has nothing on its left: Sub keeps it, Paeth takes the byte above.
+    subtractLeftPixels(row, size, sub);
+    // The first pixel has nothing on its left: Paeth takes the byte above.
     const std::size_t first = std::min<std::size_t>(3, size);
-    for (std::size_t i = 0; i < first; ++i) {
-        sub[i] = row[i];
+    for (std::size_t i = 0; i < first; ++i)
         up[i] = paeth[i] = std::uint8_t(row[i] - above[i]);
-    }
     for (std::size_t i = 3; i < size; ++i) {
-        sub[i] = std::uint8_t(row[i] - row[i - 3]);
         up[i] = std::uint8_t(row[i] - above[i]);
         paeth[i] = std::uint8_t(row[i] - paethPredictor(row[i - 3], above[i], above[i - 3]));
     }

@@ -3,6 +3,7 @@
 #include "platform/formats/BmpFileRows.h"
 #include "platform/formats/BmpRowReader.h"
 #include "platform/formats/DeflateStream.h"
+#include "platform/formats/LeftDifference.h"
 #include "platform/formats/PictureWriters.h"
 #include "platform/formats/SideBySide.h"
 
@@ -66,11 +67,53 @@ int keepError(TIFF*, void* userData, const char*, const char* format, va_list ar
 int ignoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 constexpr std::uint32_t kRowsPerStrip = 16;
-// Deflate at its fastest level (measured on a 1920x1080 desktop): as fast as writing the pixels
-// uncompressed, since far fewer bytes go to disk, and the file about 4% of the size.
-constexpr int kLevel = 1;
+// Deflate at level 4 (measured on 1920x1080 desktops): smaller than ImageMagick's deflate TIFF at
+// a third of its time or less; level 1 was as fast as writing the pixels uncompressed but 10-25%
+// larger.
+constexpr int kLevel = 4;
 // Fewer strips than this are not worth a thread of their own.
 constexpr std::uint32_t kStripsPerThread = 8;
+// Every this many strips, one is deflated both ways to choose between them.
+constexpr std::uint32_t kSampleEvery = 8;
+
+// What deflate is given: the RGB bytes as they are, or each less the same byte of the pixel on
+// its left (TIFF's horizontal predictor). The predictor makes photos a third smaller and screens
+// of text and flat colour larger, so each picture gets the smaller of the two.
+struct StripCoding {
+    bool predictor = false;
+    int level = kLevel;
+    // Predicted bytes are mostly small, which Z_FILTERED's Huffman-first choice suits.
+    int strategy() const { return predictor ? Z_FILTERED : Z_DEFAULT_STRATEGY; }
+};
+
+std::uint32_t stripCount(const BmpSource& picture) { return (picture.layout.height + kRowsPerStrip - 1) / kRowsPerStrip; }
+
+// Strip s's pixels as deflate takes them, into strip; rgb holds one row. False, with the reason
+// in error, when the rows cannot be read.
+bool codeStrip(const BmpSource& picture, BmpFileRows& rows, std::uint32_t s, bool predictor,
+               std::vector<std::uint8_t>& strip, std::vector<std::uint8_t>& rgb, std::size_t& size,
+               std::string& error)
+{
+    const std::uint32_t width = picture.layout.width;
+    const std::size_t rowSize = std::size_t(width) * 3;
+    const std::uint32_t top = s * kRowsPerStrip;
+    const std::uint32_t count = std::min(kRowsPerStrip, picture.layout.height - top);
+    if (!rows.read(top, count)) {
+        error = rows.error();
+        return false;
+    }
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint8_t* out = strip.data() + rowSize * i;
+        if (predictor) {
+            bgrToRgb(rows.bgr(i), width, rgb.data());
+            subtractLeftPixels(rgb.data(), rowSize, out);
+        } else {
+            bgrToRgb(rows.bgr(i), width, out);
+        }
+    }
+    size = rowSize * count;
+    return true;
+}
 
 // Strips [first, last) compressed one after the other, each a zlib stream of its own.
 struct StripGroup {
@@ -81,31 +124,28 @@ struct StripGroup {
     std::string error;             // for the user; empty when the strips are done
 };
 
-void compressStrips(const BmpSource& picture, StripGroup& group)
+const char* const kOutOfMemory = "Cannot encode the TIFF picture: out of memory";
+
+void compressStrips(const BmpSource& picture, const StripCoding& coding, StripGroup& group)
 {
-    const std::string outOfMemory = "Cannot encode the TIFF picture: out of memory";
     try {
-        const std::uint32_t width = picture.layout.width;
-        const std::uint32_t height = picture.layout.height;
-        const std::size_t rowSize = std::size_t(width) * 3;
+        const std::size_t rowSize = std::size_t(picture.layout.width) * 3;
         BmpFileRows rows(picture, kRowsPerStrip);
         std::vector<std::uint8_t> strip(rowSize * kRowsPerStrip);
-        group.compressed = std::make_unique<DeflateStream>(kLevel, MAX_WBITS, rowSize * kRowsPerStrip * (group.last - group.first));
+        std::vector<std::uint8_t> rgb(rowSize);
+        group.compressed = std::make_unique<DeflateStream>(coding.level, MAX_WBITS,
+                                                           rowSize * kRowsPerStrip * (group.last - group.first),
+                                                           coding.strategy());
         DeflateStream& stream = *group.compressed;
         if (!stream.started()) {
-            group.error = outOfMemory;
+            group.error = kOutOfMemory;
             return;
         }
         for (std::uint32_t s = group.first; s < group.last; ++s) {
-            const std::uint32_t top = s * kRowsPerStrip;
-            const std::uint32_t count = std::min(kRowsPerStrip, height - top);
-            if (!rows.read(top, count)) {
-                group.error = rows.error();
+            std::size_t size = 0;
+            if (!codeStrip(picture, rows, s, coding.predictor, strip, rgb, size, group.error))
                 return;
-            }
-            for (std::uint32_t i = 0; i < count; ++i)
-                bgrToRgb(rows.bgr(i), width, strip.data() + rowSize * i);
-            if (!stream.write(strip.data(), rowSize * count, Z_FINISH)) {
+            if (!stream.write(strip.data(), size, Z_FINISH)) {
                 group.error = "Cannot encode the TIFF picture: deflate failed";
                 return;
             }
@@ -113,29 +153,67 @@ void compressStrips(const BmpSource& picture, StripGroup& group)
             stream.restart();
         }
     } catch (const std::bad_alloc&) {
-        group.error = outOfMemory;
+        group.error = kOutOfMemory;
     }
 }
 
 // The strips in groups, one a thread.
-std::vector<StripGroup> compressAllStrips(const BmpSource& picture)
+std::vector<StripGroup> compressAllStrips(const BmpSource& picture, const StripCoding& coding)
 {
-    const std::uint32_t strips = (picture.layout.height + kRowsPerStrip - 1) / kRowsPerStrip;
+    const std::uint32_t strips = stripCount(picture);
     const std::uint32_t count = std::clamp<std::uint32_t>(strips / kStripsPerThread, 1, threadsWorthHaving());
     std::vector<StripGroup> groups(count);
     for (std::uint32_t i = 0; i < count; ++i) {
         groups[i].first = partStart(strips, count, i);
         groups[i].last = partStart(strips, count, i + 1);
     }
-    runSideBySide(count, [&](std::size_t i) { compressStrips(picture, groups[i]); });
+    runSideBySide(count, [&](std::size_t i) { compressStrips(picture, coding, groups[i]); });
     return groups;
+}
+
+// Whether the predictor makes this picture smaller: a sample of its strips (one in kSampleEvery,
+// spread over the picture) deflated both ways, side by side, at the fastest level. A sample that
+// cannot be read or compressed counts for neither; the real pass reports the failure.
+bool predictorPays(const BmpSource& picture)
+{
+    const std::uint32_t samples = (stripCount(picture) + kSampleEvery - 1) / kSampleEvery;
+    std::vector<std::size_t> plain(samples, 0), predicted(samples, 0);
+    runSideBySide(samples, [&](std::size_t k) {
+        try {
+            const std::size_t rowSize = std::size_t(picture.layout.width) * 3;
+            BmpFileRows rows(picture, kRowsPerStrip);
+            std::vector<std::uint8_t> strip(rowSize * kRowsPerStrip);
+            std::vector<std::uint8_t> rgb(rowSize);
+            std::string error;
+            for (const bool predictor : {false, true}) {
+                std::size_t size = 0;
+                if (!codeStrip(picture, rows, std::uint32_t(k) * kSampleEvery, predictor, strip, rgb, size, error))
+                    return;
+                DeflateStream stream(1, MAX_WBITS, size);
+                if (!stream.started() || !stream.write(strip.data(), size, Z_FINISH))
+                    return;
+                (predictor ? predicted : plain)[k] = stream.output().size();
+            }
+        } catch (const std::bad_alloc&) {
+        }
+    });
+    std::size_t plainBytes = 0, predictedBytes = 0;
+    for (std::uint32_t k = 0; k < samples; ++k) {
+        if (plain[k] != 0 && predicted[k] != 0) {
+            plainBytes += plain[k];
+            predictedBytes += predicted[k];
+        }
+    }
+    return predictedBytes < plainBytes;
 }
 
 } // namespace
 
 ConversionResult writeTiff(const BmpSource& picture, std::FILE* out)
 {
-    const std::vector<StripGroup> groups = compressAllStrips(picture);
+    StripCoding coding;
+    coding.predictor = predictorPays(picture);
+    const std::vector<StripGroup> groups = compressAllStrips(picture, coding);
     for (const StripGroup& group : groups)
         if (!group.error.empty())
             return failed(group.error);
@@ -157,6 +235,7 @@ ConversionResult writeTiff(const BmpSource& picture, std::FILE* out)
     TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
     TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
     TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tiff, TIFFTAG_PREDICTOR, coding.predictor ? PREDICTOR_HORIZONTAL : PREDICTOR_NONE);
     TIFFSetField(tiff, TIFFTAG_ORIENTATION, ORIENTATION_TOPLEFT);
     TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, kRowsPerStrip);
     bool ok = true;

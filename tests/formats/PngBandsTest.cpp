@@ -37,12 +37,6 @@ TEST(PngBands, DecodePixelExactWithIndependentDecoders)
         const ConversionResult result = writePng(bmp.source(), out, c.bands);
         ASSERT_EQ(std::fclose(out), 0);
         ASSERT_TRUE(result.ok) << result.error;
-        const RgbPicture expected = rgbOf(c.bmp);
-        for (const std::string decoder : {"pngtopnm ", "/usr/bin/convert png:"}) {
-            const RgbPicture decoded = decodeWith(decoder + quoted(target) + (decoder[0] == '/' ? " -depth 8 ppm:-" : ""));
-            EXPECT_EQ(decoded.width, expected.width) << decoder;
-            EXPECT_EQ(decoded.height, expected.height) << decoder;
-            EXPECT_TRUE(decoded.rgb == expected.rgb) << decoder;
-        }
+        expectDecodersReadBack(target, "png", "pngtopnm", rgbOf(c.bmp));
     }
 }

@@ -227,6 +227,18 @@ RgbPicture decodeWith(const std::string& command)
     }
 }
 
+void expectDecodersReadBack(const std::filesystem::path& file, const std::string& magickType,
+                            const std::string& netpbmTool, const RgbPicture& expected)
+{
+    for (const std::string& decoder : {netpbmTool + " " + quoted(file),
+                                       "/usr/bin/convert " + magickType + ":" + quoted(file) + " -depth 8 ppm:-"}) {
+        const RgbPicture decoded = decodeWith(decoder);
+        EXPECT_EQ(decoded.width, expected.width) << decoder;
+        EXPECT_EQ(decoded.height, expected.height) << decoder;
+        EXPECT_TRUE(decoded.rgb == expected.rgb) << decoder;
+    }
+}
+
 std::string quoted(const std::filesystem::path& path)
 {
     std::string out = "'";

@@ -38,6 +38,11 @@ std::vector<std::uint8_t> outputOf(const std::string& command);
 // decodes it; fails the current test with the command's error output when it cannot.
 RgbPicture decodeWith(const std::string& command);
 
+// Decodes file with ImageMagick (reading it as magickType, e.g. "png") and with the netpbm tool
+// (e.g. "pngtopnm"); each must give exactly expected's size and pixels.
+void expectDecodersReadBack(const std::filesystem::path& file, const std::string& magickType,
+                            const std::string& netpbmTool, const RgbPicture& expected);
+
 // Quotes a path for the shell.
 std::string quoted(const std::filesystem::path& path);
 
