@@ -1,14 +1,11 @@
 // flush_memory_bench <file.exe> <seconds> [frames per second]: the real recording thread on a
 // made-up 1920x1080 screen that changes whole every pass (a video playing full screen), so that
 // FrameBuffer fills and is flushed every few seconds. Prints the peak resident memory of this
-// process, the chunks written and the longest gap between consecutive frame times, the capture
-// gap that a flush causes.
-#include "platform/core/Files.h"
+// process; recording_figures then tells the chunks written and the longest gap between
+// consecutive frame times, the capture gap that a flush causes.
 #include "platform/core/Paths.h"
 #include "recording/RecordingControl.h"
 #include "recording/RecordingScreen.h"
-#include "recording/format/FrameDecoder.h"
-#include "recording/format/RecordingFileReader.h"
 
 #include <sys/resource.h>
 
@@ -82,18 +79,7 @@ int main(int argc, char** argv)
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
 
-    const auto file = readWholeFile(path);
-    const recording::RecordingLayout layout = recording::readRecordingLayout(file);
-    recording::FrameDecoder decoder(layout);
-    std::size_t frames = 0;
-    std::int32_t previous = 0, longestGap = 0;
-    while (const auto header = decoder.next()) {
-        if (frames++ > 0)
-            longestGap = std::max(longestGap, header->elapsedMs - previous);
-        previous = header->elapsedMs;
-    }
-    std::printf("frames=%zu chunks=%zu bytes=%zu longest_gap_ms=%d peak_rss_mb=%.1f\n", frames, layout.chunks.size(),
-                file.size(), longestGap, double(usage.ru_maxrss) / 1024.0);
+    std::printf("peak_rss_mb=%.1f\n", double(usage.ru_maxrss) / 1024.0);
     FreeRecordingGlobals();
     return 0;
 }

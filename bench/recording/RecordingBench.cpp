@@ -1,15 +1,11 @@
 // recording_bench <file.exe> <seconds>: records the X screen named by DISPLAY with the program's
-// recording thread (no sound server needed), then reads the file back and prints one line of
-// key=value figures: stored frames, frames per second, grabs (whole snapshots and bands) per
-// second, CPU seconds of this process, bytes, chunks
-// (each one a flush of FrameBuffer), the longest gap between consecutive frame times and the
-// time from the stop request to the finished file, and the peak resident memory of this process.
-#include "platform/core/Files.h"
+// recording thread (no sound server needed) and prints one line of key=value figures: grabs
+// (whole snapshots and bands) per second, CPU seconds of the frame loop and of this process, the
+// time from the stop request to the finished file and the peak resident memory of this process.
+// It exits without reading the file back: recording_figures does that, in a process of its own.
 #include "platform/core/Paths.h"
 #include "recording/RecordingControl.h"
 #include "recording/RecordingScreen.h"
-#include "recording/format/FrameDecoder.h"
-#include "recording/format/RecordingFileReader.h"
 
 #include <sys/resource.h>
 #include <time.h>
@@ -21,6 +17,7 @@
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 using namespace vornakel;
 
@@ -47,6 +44,25 @@ double threadCpuSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
 }
 
+// With VORNAKEL_PASS_LOG=<file>, what the loop did when, written out after the recording: one line
+// per event, milliseconds since the start, the event and the rows grabbed. Tells a gap in which
+// the loop was busy from one in which the screen did not change.
+struct PassEvent {
+    double ms;
+    const char* what;
+    int rows;
+};
+std::vector<PassEvent> passLog;
+bool logPasses = false;
+const auto benchStart = std::chrono::steady_clock::now();
+
+void logEvent(const char* what, int rows = 0)
+{
+    if (logPasses)
+        passLog.push_back({std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - benchStart).count(),
+                           what, rows});
+}
+
 class CountingScreen : public RecordingScreen {
 public:
     int width() override { return screen_->width(); }
@@ -54,12 +70,16 @@ public:
     ScreenPoint cursorPosition() override
     {
         loopCpuSeconds = threadCpuSeconds();
+        logEvent("pass");
         return screen_->cursorPosition();
     }
     bool snapshot(BmpImage& out) override
     {
         ++grabs;
-        return screen_->snapshot(out);
+        logEvent("grab", height());
+        const bool taken = screen_->snapshot(out);
+        logEvent("grabbed");
+        return taken;
     }
     std::optional<RowBand> changedRows() override
     {
@@ -70,10 +90,17 @@ public:
     bool grabRows(RowBand band, BmpImage& picture) override
     {
         ++grabs;
-        return screen_->grabRows(band, picture);
+        logEvent("grab", band.bottom - band.top);
+        const bool taken = screen_->grabRows(band, picture);
+        logEvent("grabbed");
+        return taken;
     }
     bool resized() override { return screen_->resized(); }
-    void waitForChange(std::chrono::milliseconds timeout) override { screen_->waitForChange(timeout); }
+    void waitForChange(std::chrono::milliseconds timeout) override
+    {
+        logEvent("wait");
+        screen_->waitForChange(timeout);
+    }
 
     // Set by VORNAKEL_WHOLE_SNAPSHOTS=1: a whole snapshot every pass, as without DAMAGE.
     static inline bool wholeSnapshots = false;
@@ -99,7 +126,12 @@ int main(int argc, char** argv)
 
     const char* whole = std::getenv("VORNAKEL_WHOLE_SNAPSHOTS");
     CountingScreen::wholeSnapshots = whole && std::string(whole) == "1";
+    const char* passLogPath = std::getenv("VORNAKEL_PASS_LOG");
+    logPasses = passLogPath != nullptr;
+    if (logPasses)
+        passLog.reserve(std::size_t(seconds) * 4000);
     setRecordingScreenFactoryForTesting([] { return std::make_unique<CountingScreen>(); });
+    logEvent("launch");
     LaunchRecordingThread(path);
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const auto stopAt = std::chrono::steady_clock::now();
@@ -111,25 +143,15 @@ int main(int argc, char** argv)
     getrusage(RUSAGE_SELF, &usage);
     const double peakMb = double(usage.ru_maxrss) / 1024.0;
 
-    const auto file = readWholeFile(path);
-    const recording::RecordingLayout layout = recording::readRecordingLayout(file);
-    recording::FrameDecoder decoder(layout);
-    std::size_t frames = 0;
-    std::int32_t previous = 0;
-    std::int32_t longestGap = 0;
-    std::int32_t firstElapsed = 0;
-    while (const auto header = decoder.next()) {
-        if (frames == 0)
-            firstElapsed = header->elapsedMs;
-        else
-            longestGap = std::max(longestGap, header->elapsedMs - previous);
-        previous = header->elapsedMs;
-        ++frames;
+    std::printf("grabs_per_s=%.1f loop_cpu=%.2f cpu=%.2f finish_s=%.2f peak_rss_mb=%.1f\n", double(grabs) / seconds,
+                loopCpuSeconds.load(), cpu, finishSeconds, peakMb);
+    if (logPasses) {
+        if (FILE* log = std::fopen(passLogPath, "w")) {
+            for (const PassEvent& e : passLog)
+                std::fprintf(log, "%.2f %s %d\n", e.ms, e.what, e.rows);
+            std::fclose(log);
+        }
     }
-    const double span = double(previous - firstElapsed) / 1000.0;
-    std::printf("frames=%zu seconds=%.2f fps=%.1f grabs_per_s=%.1f loop_cpu=%.2f cpu=%.2f bytes=%zu chunks=%zu longest_gap_ms=%d finish_s=%.2f peak_rss_mb=%.1f\n",
-                frames, span, span > 0 ? double(frames - 1) / span : 0.0, double(grabs) / seconds, loopCpuSeconds.load(), cpu,
-                file.size(), layout.chunks.size(), longestGap, finishSeconds, peakMb);
     FreeRecordingGlobals();
     return 0;
 }
