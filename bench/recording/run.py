@@ -4,8 +4,9 @@
     bench/recording/run.py      (after a build in build/; needs Xvfb, openbox, xterm, ffmpeg)
 
 Environment: SIZE (1920x1080), RECORD_SECONDS (30), ROUNDS (3), SCENES ("busy"; also "still"),
-RECORDERS ("ours x264 ffv1"), BUILD (build), KEEP (a folder: the last recording of each recorder
-is kept there).
+RECORDERS ("ours x264 ffv1"; "base" is our recorder from the build folder BASE, to hold a change
+against the code before it), BUILD (build), KEEP (a folder: the last recording of each recorder
+is kept there), STDERR (1: the recorders' messages are shown).
 
 A private Xvfb of SIZE with openbox. Each run starts the scene afresh and records it for SECONDS:
 - busy: a terminal scrolls a new line every 50 ms, the pointer moves 40 times a second, the
@@ -90,7 +91,7 @@ def timed(argv, stdout=subprocess.PIPE):
     """Runs argv under /usr/bin/time; returns its output and CPU seconds and peak RSS in MB."""
     times = os.path.join(work, "time")
     result = subprocess.run(["/usr/bin/time", "-f", "%U %S %M", "-o", times] + argv, stdout=stdout,
-                            stderr=subprocess.DEVNULL, text=True)
+                            stderr=None if os.environ.get("STDERR") else subprocess.DEVNULL, text=True)
     if result.returncode != 0:
         sys.exit(f"{argv[0]} failed with exit code {result.returncode}")
     user, system, rss = open(times).read().split()[-3:]
@@ -112,9 +113,10 @@ def ffmpeg_frames(path):
 
 
 def record(recorder):
-    if recorder == "ours":
-        path = os.path.join(work, "ours.exe")
-        output, cpu, rss = timed([os.path.join(BENCH, "recording_bench"), path, str(SECONDS)])
+    if recorder in ("ours", "base"):
+        path = os.path.join(work, recorder + ".exe")
+        bench = BENCH if recorder == "ours" else os.path.join(os.environ["BASE"], "bench", "recording")
+        output, cpu, rss = timed([os.path.join(bench, "recording_bench"), path, str(SECONDS)])
         figures = key_values(output)
         figures.update(key_values(subprocess.run([os.path.join(BENCH, "recording_figures"), path],
                                                  capture_output=True, text=True, check=True).stdout))
