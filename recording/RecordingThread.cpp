@@ -38,6 +38,11 @@ void RecordingThreadMain()
 {
     const std::unique_ptr<RecordingScreen> screen = makeRecordingScreen();
     recording::FrameBuffer& buffer = *FrameBuffer;
+    // The pages that the next frames go to are made while the loop grabs and compares: room for a
+    // full-screen frame and half another.
+    const std::size_t fullFrame = recording::kFrameHeaderSize
+        + std::size_t(RecordingScreenSize.y) * (recording::kRowPatchHeaderSize + 3 * std::size_t(RecordingScreenSize.x));
+    buffer.prefaultAhead(fullFrame + fullFrame / 2);
 
     // Head of the file.
     recording::RecordingFileWriter writer;
@@ -52,6 +57,7 @@ void RecordingThreadMain()
         [&snapshotTime, startTime] { return std::int32_t(snapshotTime - startTime); });
 
     const FrameLoopEnd loopEnd = runFrameLoop(*screen, encoder, snapshotTime);
+    buffer.prefaultAhead(0);
     bool stoppedByItself = loopEnd != FrameLoopEnd::Stopped;
 
     // End sequence.

@@ -1,5 +1,6 @@
 #include "recording/format/FrameBuffer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 
@@ -20,17 +21,22 @@ void FrameBuffer::dropCompletedFrames()
     std::memmove(data_.data(), data_.data() + frameStart_, writePosition_ - frameStart_);
     writePosition_ -= frameStart_;
     frameStart_ = 0;
+    prefaultFurther();
 }
 
 FrameBuffer::Handover FrameBuffer::handOverCompletedFrames(PageBuffer fresh)
 {
     if (fresh.size() != capacity_)
         throw std::invalid_argument("FrameBuffer storage of the wrong size");
+    // The prefaulter leaves the old storage before it changes hands.
+    if (prefaulter_)
+        prefaulter_->cancel();
     std::memcpy(fresh.data(), data_.data() + frameStart_, writePosition_ - frameStart_);
     Handover handover{std::move(data_), frameStart_, lastCompletedElapsedMs_};
     data_ = std::move(fresh);
     writePosition_ -= frameStart_;
     frameStart_ = 0;
+    prefaultFurther();
     return handover;
 }
 
@@ -39,12 +45,29 @@ bool FrameBuffer::hasRoomForRowPatch(std::size_t length) const
     return writePosition_ + kRowPatchHeaderSize + length + kFrameHeaderSize <= capacity_;
 }
 
-void FrameBuffer::appendRowPatch(std::uint32_t start, const std::uint8_t* bytes, std::uint16_t length)
+void FrameBuffer::prefaultAhead(std::size_t ahead)
 {
-    std::uint8_t* out = data_.data() + writePosition_;
-    writeRowPatchHeader(out, {std::int32_t(start), std::int16_t(length)});
-    std::memcpy(out + kRowPatchHeaderSize, bytes, length);
-    writePosition_ += kRowPatchHeaderSize + length;
+    ahead_ = ahead;
+    if (ahead == 0) {
+        prefaulter_.reset();
+        prefaultFrom_ = SIZE_MAX;
+        return;
+    }
+    if (!prefaulter_)
+        prefaulter_ = std::make_unique<PagePrefaulter>();
+    prefaultFurther();
+}
+
+void FrameBuffer::prefaultFurther()
+{
+    if (!prefaulter_) {
+        prefaultFrom_ = SIZE_MAX;
+        return;
+    }
+    // Asked again when half of what was asked is written: a new request takes over from the old.
+    const std::size_t end = std::min(capacity_, writePosition_ + ahead_);
+    prefaulter_->request(data_.data() + writePosition_, data_.data() + end);
+    prefaultFrom_ = end == capacity_ ? SIZE_MAX : writePosition_ + ahead_ / 2;
 }
 
 void FrameBuffer::completeFrame(const FrameHeader& header)

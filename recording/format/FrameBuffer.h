@@ -4,10 +4,13 @@
 // construction (at S), then that frame's RowPatches so far (up to P).
 #include "recording/format/FrameRecords.h"
 #include "recording/format/PageBuffer.h"
+#include "recording/format/PagePrefaulter.h"
 #include "recording/format/RecordingFileLayout.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <memory>
 #include <span>
 
 namespace vornakel::recording {
@@ -40,9 +43,21 @@ public:
     // unused), with the frame under construction moved to its start: a flush without copying them.
     Handover handOverCompletedFrames(PageBuffer fresh);
 
+    // From now on the pages up to `ahead` bytes in front of the write position are made on a
+    // thread of their own before the RowPatches reach them (ahead 0: no longer).
+    void prefaultAhead(std::size_t ahead);
+
     // Whether a RowPatch of that length still leaves room for the next FrameHeader.
     bool hasRoomForRowPatch(std::size_t length) const;
-    void appendRowPatch(std::uint32_t start, const std::uint8_t* bytes, std::uint16_t length);
+    void appendRowPatch(std::uint32_t start, const std::uint8_t* bytes, std::uint16_t length)
+    {
+        std::uint8_t* out = data_.data() + writePosition_;
+        writeRowPatchHeader(out, {std::int32_t(start), std::int16_t(length)});
+        std::memcpy(out + kRowPatchHeaderSize, bytes, length);
+        writePosition_ += kRowPatchHeaderSize + length;
+        if (writePosition_ > prefaultFrom_)
+            prefaultFurther();
+    }
     // Whether completing the frame under construction leaves room for the next one's header.
     bool hasRoomToCompleteFrame() const { return writePosition_ + kFrameHeaderSize <= capacity_; }
     // Writes the header into the kept bytes; the next frame starts behind the last RowPatch.
@@ -52,11 +67,17 @@ public:
     void discardFrameUnderConstruction() { writePosition_ = frameStart_ + kFrameHeaderSize; }
 
 private:
+    void prefaultFurther();
+
     std::size_t capacity_;
     PageBuffer data_;
     std::int32_t lastCompletedElapsedMs_ = 0;
     std::size_t frameStart_ = 0;
     std::size_t writePosition_ = kFrameHeaderSize;
+    std::unique_ptr<PagePrefaulter> prefaulter_;
+    std::size_t ahead_ = 0;
+    // Once the write position passes this, the next pages are asked for.
+    std::size_t prefaultFrom_ = SIZE_MAX;
 };
 
 } // namespace vornakel::recording
