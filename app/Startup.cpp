@@ -12,6 +12,7 @@
 #include "picture/PictureGlobals.h"
 #include "platform/ExitSignals.h"
 #include "recording/RecordingControl.h"
+#include "recording/UnfinishedRecordings.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -77,6 +78,7 @@ int ProgramMain(QApplication& application)
     prepareScreenCaptures();
     window->show();
     QTimer::singleShot(0, window.get(), [shown = window.get()] { warnAboutUnwritableProgramFolders(shown); });
+    QTimer::singleShot(0, window.get(), [shown = window.get()] { recoverUnfinishedRecordings(shown); });
     return application.exec();
 }
 

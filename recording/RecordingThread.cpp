@@ -11,6 +11,7 @@
 #include "recording/RecordingEndReport.h"
 #include "recording/RecordingGlobals.h"
 #include "recording/RecordingScreen.h"
+#include "recording/UnfinishedRecordings.h"
 #include "recording/format/FrameEncoder.h"
 #include "recording/format/RecordingFileWriter.h"
 #include "resources/RecordingTail.h"
@@ -46,7 +47,9 @@ void RecordingThreadMain()
 
     // Head of the file.
     recording::RecordingFileWriter writer;
-    writer.open(RecordingPath, playerImage());
+    // Should the program end before the stop, the next start finishes the file.
+    if (writer.open(RecordingPath, playerImage()))
+        markRecordingUnfinished(RecordingPath, RecordingScreenSize.x, RecordingScreenSize.y);
     const std::uint32_t startTime = millisecondCounter();
     setRecordedSoundOrigin(startTime);
     // A chunk that cannot be written ends the capture: nothing behind it would play.
@@ -75,6 +78,7 @@ void RecordingThreadMain()
         writer.finish(buffer, trailer.header, temporaryAudioPath(), recordingTail());
     destroyRecordingBusyNotice();
     deleteFile(temporaryAudioPath());
+    clearUnfinishedRecordingMark();
     std::optional<QString> message = recordingEndMessage(result, RecordingPath);
     if (!message && loopEnd == FrameLoopEnd::ScreenResized)
         message = screenResizedMessage(RecordingPath);

@@ -134,6 +134,30 @@ PrivateFolder temporaryFolder()
 
 namespace vornakel {
 
+void forEachAbandonedTemporaryFolder(const std::function<void(const std::string& folder)>& visit)
+{
+    const std::string ours = temporaryFolder().path;
+    if (ours.empty())
+        return;
+    const std::string own = temporaryFolderBase() + "/vornakel-" + std::to_string(::geteuid());
+    for (int instance = 1; instance <= kMaxInstances; ++instance) {
+        const std::string folder = (instance == 1 ? own : own + "/" + std::to_string(instance)) + "/";
+        if (folder == ours) {
+            visit(folder);
+            continue;
+        }
+        // Another instance's folder, while none holds it: its lock file is ours for the visit.
+        const int fd = ::open((folder + ".instance").c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat info {};
+        if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            visit(folder);
+        ::close(fd);
+    }
+}
+
 std::string temporaryFilePath(const std::string& name)
 {
     const std::string folder = temporaryFolder().path;

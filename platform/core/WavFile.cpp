@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vornakel {
@@ -105,6 +106,35 @@ bool WavFileWriter::finish()
     fd_ = -1;
     ok_ = false;
     return complete;
+}
+
+std::optional<std::int64_t> completeWavFile(const std::string& path)
+{
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<std::int64_t> durationMs;
+    std::array<std::uint8_t, kWavHeaderSize> header{};
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::pread(fd, header.data(), header.size(), 0) == ssize_t(header.size())) {
+        const int channels = readLe16(header.data() + 22), bits = readLe16(header.data() + 34);
+        const int rate = int(readLe32(header.data() + 24));
+        // Only the header that WavFileWriter writes, in a format it records.
+        const bool ours = isRecordingSoundFormat(channels, rate, bits) &&
+                          header == makeWavHeader(channels, rate, bits, readLe32(header.data() + 40));
+        if (ours) {
+            const std::uint64_t blockAlign = std::uint64_t(channels * bits / 8);
+            const std::uint64_t stored = std::uint64_t(st.st_size) - kWavHeaderSize;
+            const std::uint64_t kept = std::min<std::uint64_t>(stored, 0xFFFFFFFFu - 36) / blockAlign * blockAlign;
+            const auto complete = makeWavHeader(channels, rate, bits, std::uint32_t(kept));
+            if (::ftruncate(fd, off_t(kWavHeaderSize + kept)) == 0 &&
+                ::pwrite(fd, complete.data(), complete.size(), 0) == ssize_t(complete.size()))
+                durationMs = std::int64_t(kept / blockAlign * 1000 / std::uint64_t(rate));
+        }
+    }
+    if (::close(fd) != 0)
+        durationMs.reset();
+    return durationMs;
 }
 
 bool isRecordingSoundFormat(int channels, int sampleRate, int bitsPerSample)

@@ -58,6 +58,12 @@ private:
     std::uint32_t dataLimit_ = 0;
 };
 
+// Completes a WAV file that a WavFileWriter left unfinished (its program ended before finish()):
+// the samples written so far, whole sample frames only, with their sizes in the header. Returns
+// how long they play, in milliseconds; nothing when the file is not such a file or cannot be
+// completed.
+std::optional<std::int64_t> completeWavFile(const std::string& path);
+
 // The formats that recordings keep their sound in: 1 or 2 channels, 8 or 16 bits, 8000 to
 // 48000 samples a second.
 bool isRecordingSoundFormat(int channels, int sampleRate, int bitsPerSample);

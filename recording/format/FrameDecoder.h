@@ -24,6 +24,11 @@ public:
     // The picture as of the last frame applied: a whole BmpImage.
     const BmpImage& picture() const { return picture_; }
 
+    // How many of the layout's chunks have been read so far.
+    std::size_t chunksRead() const { return nextChunk_; }
+    // Whether the last frame applied was the last of its chunk.
+    bool atChunkEnd() const { return offset_ == chunkSize_; }
+
     // The header of the next frame, without applying it; empty after the last frame.
     std::optional<FrameHeader> peek();
     // Applies the next frame's RowPatches to picture() and returns its header; empty after the

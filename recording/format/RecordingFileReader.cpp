@@ -29,22 +29,32 @@ bool dataMarkerAt(std::span<const std::uint8_t> file, std::size_t at)
 
 } // namespace
 
-RecordingLayout readRecordingLayout(std::span<const std::uint8_t> file)
-{
-    if (!dataMarkerAt(file, kPlayerImageSize))
-        throw RecordingFormatError("no recording data behind the player");
-    RecordingLayout layout;
-    std::size_t at = kPlayerImageSize + kDataMarker.size();
+bool hasRecordingHead(std::span<const std::uint8_t> file) { return dataMarkerAt(file, kPlayerImageSize); }
 
+std::vector<std::span<const std::uint8_t>> readChunks(std::span<const std::uint8_t> file)
+{
+    std::vector<std::span<const std::uint8_t>> chunks;
+    std::size_t at = kPlayerImageSize + kDataMarker.size();
     // A chunk is a whole compressed block directly followed by the separator; anything else
     // here is the trailer.
     for (;;) {
-        const std::size_t size = compressedBlockSize(file.subspan(at));
+        const std::size_t size = at < file.size() ? compressedBlockSize(file.subspan(at)) : 0;
         if (size == 0 || !bytesAt(file, at + size, kChunkSeparator.data(), kChunkSeparator.size()))
-            break;
-        layout.chunks.push_back(file.subspan(at, size));
+            return chunks;
+        chunks.push_back(file.subspan(at, size));
         at += size + kChunkSeparator.size();
     }
+}
+
+RecordingLayout readRecordingLayout(std::span<const std::uint8_t> file)
+{
+    if (!hasRecordingHead(file))
+        throw RecordingFormatError("no recording data behind the player");
+    RecordingLayout layout;
+    layout.chunks = readChunks(file);
+    std::size_t at = kPlayerImageSize + kDataMarker.size();
+    if (!layout.chunks.empty())
+        at = std::size_t(layout.chunks.back().data() + layout.chunks.back().size() - file.data()) + kChunkSeparator.size();
 
     if (!dataMarkerAt(file, at + kTrailerSize))
         throw RecordingFormatError("recording data damaged or cut off before its trailer");

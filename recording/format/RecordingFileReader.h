@@ -16,6 +16,13 @@ struct RecordingLayout {
     std::span<const std::uint8_t> compressedAudio;
 };
 
+// Whether the file holds recording data behind its player: DataMarker at its place.
+bool hasRecordingHead(std::span<const std::uint8_t> file);
+
+// The chunks behind the head, as far as each is a whole compressed block followed by the separator:
+// in a file cut off in its frames, the chunks before the cut.
+std::vector<std::span<const std::uint8_t>> readChunks(std::span<const std::uint8_t> file);
+
 // `file` is the whole RecordingFile, PlayerImage included; its data begins after the first
 // kPlayerImageSize bytes. The spans point into `file`. Throws RecordingFormatError.
 RecordingLayout readRecordingLayout(std::span<const std::uint8_t> file);

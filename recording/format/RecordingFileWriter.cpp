@@ -108,6 +108,33 @@ bool RecordingFileWriter::writeChunk(std::span<const std::uint8_t> completedFram
     return true;
 }
 
+bool RecordingFileWriter::resume(const std::string& path, off_t wholeSize, std::int32_t lastElapsedMs)
+{
+    close();
+    failed_ = false;
+    failure_.clear();
+    damaged_ = false;
+    written_ = stored_ = 0;
+    lastStoredElapsedMs_ = lastElapsedMs;
+    fd_ = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    struct stat st{};
+    if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < wholeSize) {
+        failure_ = systemError(fd_ < 0 ? errno : EINVAL);
+        failed_ = true;
+        close();
+        return false;
+    }
+    written_ = st.st_size;
+    // Writing goes on behind what stays.
+    if (!cutBackTo(wholeSize) || ::lseek(fd_, wholeSize, SEEK_SET) != wholeSize) {
+        failure_ = systemError(errno);
+        failed_ = true;
+        return false;
+    }
+    stored_ = written_;
+    return true;
+}
+
 FinishResult RecordingFileWriter::finish(FrameBuffer& buffer,
                                          const std::array<std::uint8_t, kBmpHeaderSize>& pictureHeader,
                                          const std::string& wavPath, std::span<const std::uint8_t> recordingTail)
@@ -115,6 +142,14 @@ FinishResult RecordingFileWriter::finish(FrameBuffer& buffer,
     if (recordingTail.size() != kRecordingTailSize)
         throw std::invalid_argument("RecordingTail has the wrong size");
     flush(buffer);
+    return finish(pictureHeader, wavPath, recordingTail);
+}
+
+FinishResult RecordingFileWriter::finish(const std::array<std::uint8_t, kBmpHeaderSize>& pictureHeader,
+                                         const std::string& wavPath, std::span<const std::uint8_t> recordingTail)
+{
+    if (recordingTail.size() != kRecordingTailSize)
+        throw std::invalid_argument("RecordingTail has the wrong size");
     FinishResult result;
     result.cutShort = failed_ && isOpen();
     result.lastElapsedMs = lastStoredElapsedMs_;

@@ -65,9 +65,21 @@ public:
     FinishResult finish(FrameBuffer& buffer, const std::array<std::uint8_t, kBmpHeaderSize>& pictureHeader,
                         const std::string& wavPath, std::span<const std::uint8_t> recordingTail);
 
+    // The same end for a file whose chunks are all written already (resume).
+    FinishResult finish(const std::array<std::uint8_t, kBmpHeaderSize>& pictureHeader, const std::string& wavPath,
+                        std::span<const std::uint8_t> recordingTail);
+
+    // Opens a RecordingFile that an earlier writer left unfinished, cut back to wholeSize bytes
+    // (its head and whole chunks), to be finished with finish(); lastElapsedMs is the time of the
+    // last frame those chunks hold. Never creates a file nor follows a link. False when it cannot
+    // be opened or is shorter than that.
+    bool resume(const std::string& path, off_t wholeSize, std::int32_t lastElapsedMs);
+
     bool isOpen() const { return fd_ >= 0; }
     // False once a write has failed (disk full, ...). Any thread may ask.
     bool ok() const { return !failed_; }
+    // What went wrong, as the system said it. Only for the thread that writes.
+    const std::string& failure() const { return failure_; }
 
 private:
     enum class EndResult { Written, SoundUnreadable, WriteFailed };

@@ -101,3 +101,29 @@ TEST(WavFileWriter, AFileThatCannotBeMadeIsReported)
     }
     EXPECT_FALSE(fs::exists(scratch.folder / "elsewhere"));
 }
+
+TEST(WavFileWriter, AFileLeftUnfinishedIsCompletedWithItsWholeSampleFrames)
+{
+    ScratchFile scratch;
+    {
+        // The program ends without finish(), in the middle of a 16-bit stereo frame.
+        WavFileWriter writer;
+        ASSERT_TRUE(writer.open(scratch.path, 2, 8000, 16));
+        ASSERT_TRUE(writer.append(ramp(8000 * 4, 0)));
+        ASSERT_TRUE(writer.append(ramp(3, 9)));
+    }
+    EXPECT_EQ(completeWavFile(scratch.path), 1000);
+    EXPECT_EQ(samplesOf(readWholeFile(scratch.path)), ramp(8000 * 4, 0));
+    // Completing it again changes nothing.
+    EXPECT_EQ(completeWavFile(scratch.path), 1000);
+    EXPECT_EQ(samplesOf(readWholeFile(scratch.path)), ramp(8000 * 4, 0));
+
+    // Files the recorder did not start are left alone.
+    const std::vector<std::vector<std::uint8_t>> others = {{}, ramp(100, 0), makeWavFile(1, 1, 8, ramp(10, 0))};
+    for (const auto& other : others) {
+        ASSERT_TRUE(writeWholeFile(scratch.path, other));
+        EXPECT_FALSE(completeWavFile(scratch.path).has_value());
+        EXPECT_EQ(readWholeFile(scratch.path), other);
+    }
+    EXPECT_FALSE(completeWavFile(scratch.path + ".missing").has_value());
+}

@@ -3,9 +3,11 @@
 // the decoder and the player take, or with a message.
 #include "ProgramSession.h"
 #include "ProgramWindows.h"
+#include "WidgetProbe.h"
 
 #include "platform/core/Files.h"
 #include "platform/core/Ini.h"
+#include "platform/core/WavFile.h"
 #include "recording/format/RecordingDecoder.h"
 
 #include <gtest/gtest.h>
@@ -34,9 +36,9 @@ struct RecordingEnds : ::testing::Test {
 
     void SetUp() override { writeIniValue(session.programPath("config.ini"), "Notice", "Host", "127.0.0.1:9"); }
 
-    void startProgram()
+    void startProgram(const std::vector<std::string>& environment = {})
     {
-        session.startProgram();
+        session.startProgram(environment);
         window = session.waitForWindow("VornakelV1.2");
         ASSERT_NE(window, 0u) << "MainWindow did not appear";
     }
@@ -199,4 +201,91 @@ TEST_F(RecordingEnds, F10AfterARecordingLeavesMainWindowOnTheScreen)
     ASSERT_TRUE(XSession::waitUntil([&] { return finished(file); })) << "the file was not finished";
     captureAndCheck("after a recording");
     captureAndCheck("again");
+}
+
+TEST_F(RecordingEnds, ARecordingKilledBeforeItsStopIsFinishedAtTheNextStart)
+{
+    session.run("xsetroot -solid '#204060'");
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const std::string file = recordingsFolder() + "/killed.exe";
+    ASSERT_NO_FATAL_FAILURE(startRecording(file));
+    ASSERT_TRUE(XSession::waitUntil([&] { return fileExists(file); })) << "no recording file";
+    // A calm screen: the pointer moves once a second, nothing else changes.
+    const auto started = std::chrono::steady_clock::now();
+    for (int step = 0; std::chrono::steady_clock::now() - started < std::chrono::seconds(12); ++step) {
+        session.xdotool("mousemove " + std::to_string(400 + 20 * step) + " 500");
+        XSession::sleepMs(500);
+    }
+    ASSERT_EQ(::kill(session.programPid(), SIGKILL), 0);
+    ASSERT_TRUE(session.waitProgramExit(std::chrono::seconds(10)).has_value());
+    ASSERT_FALSE(finished(file)) << "the file was whole before the next start";
+
+    const std::string probe = session.directory() + "/shown-texts";
+    ASSERT_NO_FATAL_FAILURE(startProgram(probeEnvironment(session, probe)));
+    const auto said = [&] {
+        for (const std::string& label : shownTexts(probe, "label"))
+            if (label.find("录象文件已恢复") != std::string::npos && label.find(file) != std::string::npos)
+                return label;
+        return std::string();
+    };
+    ASSERT_TRUE(XSession::waitUntil([&] { return !said().empty(); }, std::chrono::seconds(30))) << allShown(probe);
+    recording::DecodedRecording decoded;
+    ASSERT_NO_THROW(decoded = recording::decodeRecording(readWholeFile(file)));
+    ASSERT_FALSE(decoded.frames.empty());
+    EXPECT_GE(decoded.trailer.lastElapsedMs, 6000);
+    EXPECT_EQ(decoded.frames.back().header.elapsedMs, decoded.trailer.lastElapsedMs);
+    const std::optional<WavSound> sound = parseWav(decoded.wav);
+    ASSERT_TRUE(sound.has_value()) << "no sound";
+    EXPECT_GE(sound->durationMs(), 4000);
+    // How long it plays, as the message says it.
+    const double seconds = double(std::max<std::int64_t>(decoded.trailer.lastElapsedMs, sound->durationMs())) / 1000;
+    char shown[32];
+    std::snprintf(shown, sizeof shown, "共 %.1f 秒", seconds);
+    EXPECT_NE(said().find(shown), std::string::npos) << said();
+
+    // Once is enough: a further start says nothing more.
+    const unsigned long message = session.waitForWindow(kMessageBox, std::chrono::seconds(10));
+    ASSERT_NE(message, 0u);
+    session.xdotool("windowactivate --sync " + std::to_string(message) + " key Return");
+    ASSERT_TRUE(session.waitForNoWindow(kMessageBox));
+    session.run("wmctrl -i -c " + std::to_string(window));
+    ASSERT_TRUE(session.waitProgramExit(std::chrono::seconds(20)).has_value());
+    ASSERT_NO_FATAL_FAILURE(startProgram(probeEnvironment(session, probe)));
+    XSession::sleepMs(2000);
+    EXPECT_EQ(session.waitForWindow(kMessageBox, std::chrono::seconds(1)), 0u) << allShown(probe);
+    expectFinishedAndPlayable(file);
+}
+
+TEST_F(RecordingEnds, AnotherInstanceLeavesARunningRecordingAlone)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const std::string file = recordingsFolder() + "/running.exe";
+    ASSERT_NO_FATAL_FAILURE(record(file));
+    XSession::sleepMs(5500); // a chunk is in the file
+    const std::vector<std::uint8_t> before = readWholeFile(file);
+
+    // A second instance starts and ends while the first records.
+    const std::string probe = session.directory() + "/second-texts";
+    std::string environment;
+    for (const std::string& variable : probeEnvironment(session, probe))
+        environment += shellQuote(variable) + " ";
+    session.run("env " + environment + shellQuote(session.programPath("vornakel")) +
+                " >second.log 2>&1 & echo $! > second.pid");
+    ASSERT_TRUE(XSession::waitUntil([&] { return shows(probe, "window", "VornakelV1.2"); })) << allShown(probe);
+    XSession::sleepMs(2000);
+    EXPECT_EQ(allShown(probe).find("已恢复"), std::string::npos) << allShown(probe);
+    session.run("kill $(cat second.pid)");
+    const std::vector<std::uint8_t> during = readWholeFile(file);
+    EXPECT_FALSE(finished(file)) << "the running recording was finished by the second instance";
+    ASSERT_GE(during.size(), before.size());
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), during.begin())) << "the second instance changed the file";
+
+    // The first goes on to its own stop.
+    session.xdotool("mousemove 700 700");
+    XSession::sleepMs(500);
+    session.xdotool("key F5");
+    ASSERT_TRUE(XSession::waitUntil([&] { return finished(file); }, std::chrono::seconds(30)));
+    session.run("wmctrl -i -c " + std::to_string(window));
+    ASSERT_TRUE(session.waitProgramExit(std::chrono::seconds(20)).has_value());
+    expectFinishedAndPlayable(file);
 }

@@ -1,17 +1,12 @@
 #include "ProgramSession.h"
 #include "ProgramWindows.h"
+#include "WidgetProbe.h"
 
 #include "platform/core/Files.h"
 #include "platform/core/Ini.h"
 
 #include <gtest/gtest.h>
 
-#include <set>
-#include <sstream>
-
-#ifndef WIDGET_PROBE
-#error "WIDGET_PROBE must name the preloaded widget probe"
-#endif
 
 using namespace vornakel;
 using namespace vornakel::testing;
@@ -25,43 +20,6 @@ const std::string kSaveDialogTitle = "保存抓屏图片";
 constexpr std::size_t kMainButtons = 11;
 constexpr std::size_t kSaveButton = 5;  // "保存图片"
 constexpr std::size_t kClearButton = 6; // "清除图片"
-
-std::string fileText(const std::string& path)
-{
-    const auto bytes = readWholeFile(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-// What the probe in the program last reported, of one kind.
-std::multiset<std::string> shownTexts(const std::string& probeFile, const std::string& kind)
-{
-    std::multiset<std::string> texts;
-    std::istringstream lines(fileText(probeFile));
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind(kind + "\t", 0) == 0)
-            texts.insert(line.substr(kind.size() + 1));
-    return texts;
-}
-
-bool shows(const std::string& probeFile, const std::string& kind, const std::string& text)
-{
-    return shownTexts(probeFile, kind).count(text) > 0;
-}
-
-std::string allShown(const std::string& probeFile) { return fileText(probeFile); }
-
-// The probe, after the address sanitizer's runtime when the program is built with it: that runtime
-// must be the first library loaded.
-std::string preloads(const XSession& session)
-{
-    const std::string libraries = session.run("ldd " + shellQuote(VORNAKEL_BINARY)).output;
-    const auto name = libraries.find("libasan.so");
-    if (name == std::string::npos)
-        return WIDGET_PROBE;
-    const auto path = libraries.find("=> ", name);
-    const auto end = libraries.find(' ', path + 3);
-    return libraries.substr(path + 3, end - path - 3) + " " + WIDGET_PROBE;
-}
 
 } // namespace
 
