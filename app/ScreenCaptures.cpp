@@ -7,6 +7,7 @@
 #include "platform/ScreenCapture.h"
 #include "platform/WindowSystem.h"
 
+#include <cstdio>
 
 namespace vornakel {
 
@@ -16,7 +17,12 @@ constexpr int kSettleMilliseconds = 300;
 
 } // namespace
 
-void prepareScreenCaptures() { uiScreenCapture(); }
+void prepareScreenCaptures()
+{
+    const ScreenCapture& screen = uiScreenCapture();
+    if (!screen.connected())
+        std::fprintf(stderr, "vornakel: the screen cannot be captured: %s\n", screen.problem().c_str());
+}
 
 void copyFullScreenIntoMainCanvas(MainWindow& window)
 {

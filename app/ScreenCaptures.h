@@ -10,7 +10,7 @@ void CaptureFullScreen();
 void CaptureActiveWindow();
 
 // Connects the UI thread's screen capture and readies its shared memory at start, so that the
-// first capture does not wait for that.
+// first capture does not wait for that. A screen that cannot be captured is told on stderr.
 void prepareScreenCaptures();
 
 // The part of CaptureFullScreen between the wait and showing MainWindow again: scroll bars back

@@ -2,9 +2,11 @@
 
 #include "platform/XcbDisplay.h"
 #include "platform/core/PixelRows.h"
+#include "platform/xcb/RootPixelLayout.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <cstring>
 #include <sys/ipc.h>
 #include <sys/mman.h>
@@ -23,6 +25,10 @@ struct ScreenCapture::State {
     std::uint8_t* shmAddress = nullptr;
     std::size_t shmSize = 0;
     std::uint8_t* fallbackReply = nullptr; // malloc'ed reply of the last plain GetImage
+    PixelLayout layout;
+    // Pixels of other layouts than BGRX are read through it into `converted`.
+    std::optional<DisplayPixelReader> reader;
+    std::vector<std::uint8_t> converted;
 
     ~State()
     {
@@ -71,8 +77,22 @@ struct ScreenCapture::State {
     // Grabs an on-screen rectangle; returns the BGRX rows or nullptr.
     const std::uint8_t* grab(int x, int y, int w, int h, std::size_t& stride)
     {
-        stride = std::size_t(w) * 4;
-        if (shm && std::size_t(w) * h * 4 <= shmSize) {
+        const std::uint8_t* rows = grabNative(x, y, w, h, stride);
+        if (!rows || !reader)
+            return rows;
+        // Another depth than 24 bits: every pixel is read into BGRX, channels widened to 8 bits.
+        const std::size_t bgrxStride = std::size_t(w) * 4;
+        converted.resize(bgrxStride * h);
+        reader->toBgrx(rows, stride, std::uint32_t(w), std::uint32_t(h), converted.data(), bgrxStride);
+        stride = bgrxStride;
+        return converted.data();
+    }
+
+    // The rectangle's rows as the server holds them, or nullptr.
+    const std::uint8_t* grabNative(int x, int y, int w, int h, std::size_t& stride)
+    {
+        stride = layoutRowBytes(layout, std::uint32_t(w));
+        if (shm && stride * h <= shmSize) {
             auto cookie = xcb_shm_get_image(connection, screen->root, std::int16_t(x), std::int16_t(y),
                                             std::uint16_t(w), std::uint16_t(h), ~0u, XCB_IMAGE_FORMAT_Z_PIXMAP,
                                             segment, 0);
@@ -101,14 +121,21 @@ struct ScreenCapture::State {
 ScreenCapture::ScreenCapture(const char* displayName) : state_(std::make_unique<State>())
 {
     const XcbDisplay display = connectToDisplay(displayName);
-    if (!display.connection)
+    if (!display.connection) {
+        problem_ = "no X display answered";
         return;
-    if (display.screen->root_depth < 24) {
+    }
+    const RootPixelLayout root = rootPixelLayout(display.connection, *display.screen);
+    if (!root.problem.empty()) {
+        problem_ = root.problem;
         xcb_disconnect(display.connection);
         return;
     }
     state_->connection = display.connection;
     state_->screen = display.screen;
+    state_->layout = root.layout;
+    if (!isBgrxLayout(root.layout))
+        state_->reader.emplace(root.layout);
     state_->initSharedMemory();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // Screen size, pointer position and snapshots of the X screen as BmpImages, through MIT-SHM with a
-// plain GetImage fallback. No Qt: the recording thread uses it too.
+// plain GetImage fallback. Pixels of every true colour depth (16, 24, 30 bits) come out as 8 bits
+// per channel. No Qt: the recording thread uses it too.
 //
 // Thread-safety: an instance owns its own X connection and shared memory segment and may be used
 // by one thread at a time; give every thread its own instance (uiScreenCapture() is the UI thread's).
@@ -27,8 +28,11 @@ public:
     ScreenCapture(const ScreenCapture&) = delete;
     ScreenCapture& operator=(const ScreenCapture&) = delete;
 
-    // False when no X server answered; every other call then returns empty results.
+    // False when no X server answered or its screen cannot be read; every other call then returns
+    // empty results.
     bool connected() const;
+    // Why it is not connected, for the user; empty when it is.
+    const std::string& problem() const { return problem_; }
     bool usesSharedMemory() const;
 
     // The screen's size when the connection was made.
@@ -61,6 +65,7 @@ public:
 private:
     struct State;
     std::unique_ptr<State> state_;
+    std::string problem_;
 };
 
 // The UI thread's instance, created at first use.
