@@ -1,6 +1,7 @@
 #include "player/PlayerWindow.h"
 
 #include "player/PointerArrow.h"
+#include "platform/xcb/RootPixelLayout.h"
 
 #include <algorithm>
 #include <stdexcept>
@@ -8,23 +9,6 @@
 namespace vornakel::player {
 
 namespace {
-
-const xcb_visualtype_t* findVisual(const xcb_screen_t* screen)
-{
-    for (auto d = xcb_screen_allowed_depths_iterator(screen); d.rem; xcb_depth_next(&d))
-        for (auto v = xcb_depth_visuals_iterator(d.data); v.rem; xcb_visualtype_next(&v))
-            if (v.data->visual_id == screen->root_visual)
-                return v.data;
-    return nullptr;
-}
-
-std::uint8_t bitsPerPixel(const xcb_setup_t* setup, std::uint8_t depth)
-{
-    for (auto f = xcb_setup_pixmap_formats_iterator(setup); f.rem; xcb_format_next(&f))
-        if (f.data->depth == depth)
-            return f.data->bits_per_pixel;
-    return 0;
-}
 
 // Nearest source index for each of `view` positions over `source` positions.
 std::vector<std::uint32_t> sourceIndices(std::uint32_t source, std::uint32_t view)
@@ -42,14 +26,11 @@ PlayerWindow::PlayerWindow(std::uint16_t width, std::uint16_t height, const std:
     , height_(height)
 {
     xcb_connection_t* connection = window_.connection();
-    const xcb_setup_t* setup = xcb_get_setup(connection);
     const xcb_screen_t& screen = window_.screen();
-    const xcb_visualtype_t* visual = findVisual(&screen);
-    depth_ = screen.root_depth;
-    if (!visual || bitsPerPixel(setup, depth_) != 32 || visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00
-        || visual->blue_mask != 0xFF)
-        throw std::runtime_error("the display has no 24-bit true colour visual");
-    swapBytes_ = setup->image_byte_order != XCB_IMAGE_ORDER_LSB_FIRST;
+    const RootPixelLayout root = rootPixelLayout(connection, screen);
+    if (!root.problem.empty())
+        throw std::runtime_error(root.problem);
+    depth_ = std::uint8_t(root.depth);
 
     const std::uint16_t screenWidth = screen.width_in_pixels, screenHeight = screen.height_in_pixels;
     const double scale = std::min({1.0, double(screenWidth) / width, double(screenHeight) / height});
@@ -58,6 +39,12 @@ PlayerWindow::PlayerWindow(std::uint16_t width, std::uint16_t height, const std:
     sourceColumn_ = sourceIndices(width, viewWidth_);
     sourceRow_ = sourceIndices(height, viewHeight_);
     pixels_.assign(std::size_t(viewWidth_) * viewHeight_, 0);
+    rowBytes_ = layoutRowBytes(root.layout, viewWidth_);
+    if (!isBgrxLayout(root.layout)) {
+        // Other depths than 24 bits: each shown picture is written out in the display's own pixels.
+        writer_.emplace(root.layout);
+        displayRows_.assign(rowBytes_ * viewHeight_, 0);
+    }
 
     // A framed window as wide or as high as the screen would lose its edge rows to the frame.
     const bool fullScreen = viewWidth_ >= screenWidth || viewHeight_ >= screenHeight;
@@ -87,23 +74,24 @@ void PlayerWindow::show(const BmpImage& picture, std::optional<recording::Cursor
     if (cursor)
         drawPointerArrow(pixels_, viewWidth_, viewHeight_, int(std::int64_t(cursor->x) * viewWidth_ / width_),
                          int(std::int64_t(cursor->y) * viewHeight_ / height_));
-    if (swapBytes_)
-        for (auto& p : pixels_)
-            p = __builtin_bswap32(p);
+    if (writer_)
+        for (std::size_t y = 0; y < viewHeight_; ++y)
+            writer_->fromXrgb(pixels_.data() + y * viewWidth_, viewWidth_, displayRows_.data() + y * rowBytes_);
     present();
 }
 
 void PlayerWindow::present()
 {
     xcb_connection_t* connection = window_.connection();
-    const std::size_t rowBytes = std::size_t(viewWidth_) * 4;
+    const std::uint8_t* image =
+        writer_ ? displayRows_.data() : reinterpret_cast<const std::uint8_t*>(pixels_.data());
     const std::size_t maxRequest = std::size_t(xcb_get_maximum_request_length(connection)) * 4;
-    const std::size_t rowsPerRequest = std::max<std::size_t>(1, (maxRequest - 64) / rowBytes);
+    const std::size_t rowsPerRequest = std::max<std::size_t>(1, (maxRequest - 64) / rowBytes_);
     for (std::size_t y = 0; y < viewHeight_; y += rowsPerRequest) {
         const std::size_t rows = std::min(rowsPerRequest, viewHeight_ - y);
         xcb_put_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window_.window(), gc_, viewWidth_, std::uint16_t(rows),
-                      viewX_, std::int16_t(viewY_ + y), 0, depth_, std::uint32_t(rows * rowBytes),
-                      reinterpret_cast<const std::uint8_t*>(pixels_.data() + y * viewWidth_));
+                      viewX_, std::int16_t(viewY_ + y), 0, depth_, std::uint32_t(rows * rowBytes_),
+                      image + y * rowBytes_);
     }
     xcb_flush(connection);
 }

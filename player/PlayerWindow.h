@@ -1,8 +1,10 @@
 #pragma once
 // The player's window: shows a recording's pictures at the recording's size, scaled down when the
-// screen is smaller, with the pointer drawn on them. Pictures that reach the screen's width or
-// height are shown full-screen, centred on black. Talks to the X server through xcb.
+// screen is smaller, with the pointer drawn on them, in the pixels of any true colour display.
+// Pictures that reach the screen's width or height are shown full-screen, centred on black. Talks
+// to the X server through xcb.
 #include "platform/core/BmpImage.h"
+#include "platform/core/DisplayPixels.h"
 #include "player/TopWindow.h"
 #include "recording/format/FrameRecords.h"
 
@@ -32,12 +34,14 @@ private:
     TopWindow window_;
     xcb_gcontext_t gc_ = 0;
     std::uint8_t depth_ = 0;
-    bool swapBytes_ = false;
     std::uint16_t width_, height_;         // of the recording
     std::uint16_t viewWidth_, viewHeight_; // of the pictures shown
     std::int16_t viewX_ = 0, viewY_ = 0;   // where they stand in the window
     std::vector<std::uint32_t> sourceColumn_, sourceRow_;
-    std::vector<std::uint32_t> pixels_;
+    std::vector<std::uint32_t> pixels_; // 0x00RRGGBB, what a 24-bit display takes as it is
+    std::size_t rowBytes_ = 0;          // of a row of the display's pixels
+    std::optional<DisplayPixelWriter> writer_;
+    std::vector<std::uint8_t> displayRows_; // the pixels as other displays take them
 };
 
 } // namespace vornakel::player
