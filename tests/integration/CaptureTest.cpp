@@ -3,7 +3,6 @@
 
 #include "tests/support/ClientWindows.h"
 #include "platform/core/Files.h"
-#include "platform/core/Ini.h"
 
 #include <gtest/gtest.h>
 
@@ -78,13 +77,8 @@ struct Capture : ::testing::Test {
     void SetUp() override
     {
         fs::create_directories(shots());
-        const std::string config = session.programPath("config.ini");
-        writeIniValue(config, "Notice", "Host", "127.0.0.1:9");
-        writeIniValue(config, "Save", "Method", "auto");
-        writeIniValue(config, "Save", "Path", shots());
-        writeIniValue(config, "Save", "Mode", "bmp");
-        ASSERT_EQ(session.run("/usr/bin/convert -size 1920x1080 -seed 5 plasma:fractal bg.png && "
-                              "display -window root bg.png; true").exitCode, 0);
+        saveScreenshotsAutomatically(session, shots());
+        ASSERT_TRUE(showPlasmaBackground(session, 1920, 1080));
         session.startProgram();
         mainWindow = session.waitForWindow("VornakelV1.2");
         ASSERT_NE(mainWindow, 0u) << "MainWindow did not appear";

@@ -1,5 +1,7 @@
 #include "ProgramWindows.h"
 
+#include "platform/core/Ini.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -193,6 +195,23 @@ bool clickStartRecording(const XSession& session, unsigned long window)
         return false;
     session.xdotool("mousemove " + std::to_string(origin->x + 14) + " " + std::to_string(origin->y + 18) + " click 1");
     return true;
+}
+
+void saveScreenshotsAutomatically(const XSession& session, const std::string& folder)
+{
+    const std::string config = session.programPath("config.ini");
+    writeIniValue(config, "Notice", "Host", "127.0.0.1:9");
+    writeIniValue(config, "Save", "Method", "auto");
+    writeIniValue(config, "Save", "Path", folder);
+    writeIniValue(config, "Save", "Mode", "bmp");
+}
+
+bool showPlasmaBackground(const XSession& session, int width, int height)
+{
+    // display sets the root window's picture and then fails on the window it expected to make.
+    return session.run("/usr/bin/convert -size " + std::to_string(width) + "x" + std::to_string(height)
+                       + " -seed 5 plasma:fractal bg.png && (display -window root bg.png; true)")
+               .exitCode == 0;
 }
 
 } // namespace vornakel::testing

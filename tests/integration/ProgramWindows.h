@@ -64,4 +64,10 @@ bool chooseFileInDialog(XSession& session, const std::string& title, const std::
 // Clicks MainToolbar's button 0 ("开始录象"); false when the window shows no client area.
 bool clickStartRecording(const XSession& session, unsigned long window);
 
+// The program's config.ini asks for every screenshot to be saved at once as a BMP file in the
+// folder, and for no update notice from the network.
+void saveScreenshotsAutomatically(const XSession& session, const std::string& folder);
+// A plasma picture of that size on the root window, so that every part of the screen differs.
+bool showPlasmaBackground(const XSession& session, int width, int height);
+
 } // namespace vornakel::testing
