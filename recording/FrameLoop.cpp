@@ -3,8 +3,8 @@
 #include "platform/core/MillisecondCounter.h"
 #include "recording/RecordingGlobals.h"
 
+#include <algorithm>
 #include <chrono>
-#include <cstring>
 #include <exception>
 #include <thread>
 
@@ -26,24 +26,13 @@ constexpr int kPassesBeforeStill = 100;
 // whose program is killed keeps all but its last seconds.
 constexpr std::uint32_t kChunkIntervalMs = 5000;
 
-// Copies screen rows band.top .. band.bottom - 1 of one whole-screen BmpImage into another of the
-// same size: in a bottom-up BMP they lie together.
-void copyBand(const BmpImage& from, BmpImage& to, RowBand band)
-{
-    const std::uint32_t width = readLe32(from.data() + 18);
-    const std::uint32_t height = readLe32(from.data() + 22);
-    const std::size_t stride = bmpRowStride(width);
-    const std::size_t offset = kBmpHeaderSize + stride * (height - std::uint32_t(band.bottom));
-    std::memcpy(to.data() + offset, from.data() + offset, stride * std::size_t(band.bottom - band.top));
-}
-
 } // namespace
 
 FrameLoopEnd runFrameLoop(RecordingScreen& screen, recording::FrameEncoder& encoder, std::uint32_t& snapshotTime)
 {
     // Whole snapshots: PreviousSnapshot and CurrentSnapshot trade their storage every pass
-    // instead of copying. Bands: both hold the last picture, and only the band is grabbed into
-    // CurrentSnapshot and copied back into PreviousSnapshot.
+    // instead of copying. Bands: both hold the last picture; only the band is grabbed into
+    // CurrentSnapshot, compared, and its changes copied into PreviousSnapshot.
     CurrentSnapshot.clear();
     bool encodedAny = false;
     bool picturesAgree = false; // both snapshots hold the last picture: a band may follow
@@ -88,7 +77,12 @@ FrameLoopEnd runFrameLoop(RecordingScreen& screen, recording::FrameEncoder& enco
                 std::this_thread::sleep_for(kSnapshotRetryDelay);
                 continue;
             }
-            const EncodeResult result = encoder.addSnapshot(PreviousSnapshot, CurrentSnapshot, cursor);
+            // A band is compared alone (the rows around it agree) and brought into PreviousSnapshot
+            // as it is compared.
+            const EncodeResult result = banded
+                ? encoder.addSnapshotRows(PreviousSnapshot, CurrentSnapshot, cursor,
+                                          {std::uint32_t(drawn->top), std::uint32_t(std::max(drawn->top, drawn->bottom))})
+                : encoder.addSnapshot(PreviousSnapshot, CurrentSnapshot, cursor);
             if (result != EncodeResult::NoFrame && result != EncodeResult::FrameWritten) {
                 // Beyond what the file format can carry (a huge frame, a screen too large, a screen
                 // that changed its size): the frames so far make a finished, playable file.
@@ -97,13 +91,10 @@ FrameLoopEnd runFrameLoop(RecordingScreen& screen, recording::FrameEncoder& enco
             }
             encodedAny = true;
             lastCursor = cursor;
-            if (banded) {
-                if (!drawn->empty())
-                    copyBand(CurrentSnapshot, PreviousSnapshot, *drawn);
-            } else if (drawn) {
+            if (!banded && drawn) {
                 PreviousSnapshot = CurrentSnapshot;
                 picturesAgree = true;
-            } else {
+            } else if (!banded) {
                 PreviousSnapshot.swap(CurrentSnapshot);
             }
         }

@@ -4,6 +4,7 @@
 #include "recording/format/RowDiff.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace vornakel::recording {
 
@@ -14,29 +15,66 @@ FrameEncoder::FrameEncoder(FrameBuffer& buffer, ChunkFlush flush, ElapsedClock c
 {
 }
 
-EncodeResult FrameEncoder::addSnapshot(std::span<const std::uint8_t> previous,
-                                       std::span<const std::uint8_t> current, CursorPosition cursor)
+namespace {
+
+// Checks that current is a BmpImage the format can carry and previous one of the same size.
+EncodeResult checkPictures(std::span<const std::uint8_t> previous, std::span<const std::uint8_t> current,
+                           std::uint32_t& width, std::uint32_t& height)
 {
     if (current.size() < kBmpHeaderSize)
         return EncodeResult::SnapshotMismatch;
     // The full 32-bit fields: a width of 65,536 or more must not pass as its low 16 bits.
-    const std::uint32_t width = readLe32(current.data() + 18);
-    const std::uint32_t height = readLe32(current.data() + 22);
+    width = readLe32(current.data() + 18);
+    height = readLe32(current.data() + 22);
     if (!pictureFitsFrameRecords(width, height))
         return EncodeResult::ScreenTooLarge;
-    const std::size_t stride = bmpRowStride(width);
     if (current.size() < bmpFileSize(width, height) || previous.size() != current.size())
         return EncodeResult::SnapshotMismatch;
+    return EncodeResult::FrameWritten;
+}
 
+} // namespace
+
+EncodeResult FrameEncoder::addSnapshot(std::span<const std::uint8_t> previous,
+                                       std::span<const std::uint8_t> current, CursorPosition cursor)
+{
+    std::uint32_t width = 0, height = 0;
+    if (const EncodeResult checked = checkPictures(previous, current, width, height);
+        checked != EncodeResult::FrameWritten)
+        return checked;
+    return encode(previous.data(), nullptr, current.data(), width, 0, height, cursor);
+}
+
+EncodeResult FrameEncoder::addSnapshotRows(std::span<std::uint8_t> previous, std::span<const std::uint8_t> current,
+                                           CursorPosition cursor, RowRange rows)
+{
+    std::uint32_t width = 0, height = 0;
+    if (const EncodeResult checked = checkPictures(previous, current, width, height);
+        checked != EncodeResult::FrameWritten)
+        return checked;
+    if (rows.top > rows.bottom || rows.bottom > height)
+        return EncodeResult::SnapshotMismatch;
+    // The picture is stored bottom-up.
+    return encode(previous.data(), previous.data(), current.data(), width, height - rows.bottom, height - rows.top,
+                  cursor);
+}
+
+EncodeResult FrameEncoder::encode(const std::uint8_t* previous, std::uint8_t* update, const std::uint8_t* current,
+                                  std::uint32_t width, std::size_t firstRow, std::size_t endRow, CursorPosition cursor)
+{
+    const std::size_t stride = bmpRowStride(width);
     const std::size_t rowBytes = std::size_t(width) * 3;
     std::int16_t count = 0;
-    for (std::size_t row = 0; row < height; ++row) {
+    for (std::size_t row = firstRow; row < endRow; ++row) {
         const std::size_t rowOffset = kBmpHeaderSize + row * stride;
-        const auto span = findChangedSpan(previous.data() + rowOffset, current.data() + rowOffset, rowBytes);
+        const auto span = findChangedSpan(previous + rowOffset, current + rowOffset, rowBytes);
         if (!span)
             continue;
         const std::size_t offset = rowOffset + span->first;
         const auto length = std::uint16_t(span->last - span->first + 1);
+        // Copied while the span is still in the cache from the comparison.
+        if (update)
+            std::memcpy(update + offset, current + offset, length);
         if (!buffer_.hasRoomForRowPatch(length)) {
             if (buffer_.hasCompletedFrames())
                 flush_(buffer_);
@@ -45,7 +83,7 @@ EncodeResult FrameEncoder::addSnapshot(std::span<const std::uint8_t> previous,
                 return EncodeResult::FrameDoesNotFit;
             }
         }
-        buffer_.appendRowPatch(std::uint32_t(offset + 1), current.data() + offset, length);
+        buffer_.appendRowPatch(std::uint32_t(offset + 1), current + offset, length);
         ++count;
     }
 

@@ -40,6 +40,18 @@ public:
     EncodeResult addSnapshot(std::span<const std::uint8_t> previous, std::span<const std::uint8_t> current,
                              CursorPosition cursor);
 
+    // Rows of a picture counted from its top: top .. bottom - 1.
+    struct RowRange {
+        std::uint32_t top = 0;
+        std::uint32_t bottom = 0;
+    };
+    // The same frame as addSnapshot, for a current that differs from previous only in `rows`:
+    // only those rows are compared, and each changed span is copied into previous as it is
+    // stored, so that afterwards previous equals current (unless an error is returned; the
+    // frame loop ends then). Rows outside the picture give SnapshotMismatch.
+    EncodeResult addSnapshotRows(std::span<std::uint8_t> previous, std::span<const std::uint8_t> current,
+                                 CursorPosition cursor, RowRange rows);
+
     // Hands the completed frames to the flush now, however few: a chunk is a chunk whatever its
     // size. Does nothing when none is complete.
     void flushCompletedFrames();
@@ -48,6 +60,11 @@ public:
     std::int32_t lastElapsedMs() const { return lastElapsedMs_; }
 
 private:
+    // Stored rows firstRow .. endRow - 1 (bottom-up, as in the file); update, when given, is
+    // previous and takes every changed span.
+    EncodeResult encode(const std::uint8_t* previous, std::uint8_t* update, const std::uint8_t* current,
+                        std::uint32_t width, std::size_t firstRow, std::size_t endRow, CursorPosition cursor);
+
     FrameBuffer& buffer_;
     ChunkFlush flush_;
     ElapsedClock clock_;

@@ -193,6 +193,47 @@ TEST(FrameEncoder, FrameLargerThanFrameBufferIsRefusedAndLeavesEarlierFramesWhol
     EXPECT_EQ(rig.encoder.lastElapsedMs(), 1234);
 }
 
+TEST(FrameEncoder, ABandOfRowsGivesTheWholePicturesFrameAndBringsPreviousUpToDate)
+{
+    // Widths with and without fill bytes; bands at the top, in the middle, at the bottom, empty
+    // and whole (rows counted from the top; the picture is stored bottom-up).
+    struct Case {
+        std::uint32_t width, top, bottom;
+    };
+    const Case cases[] = {{5, 0, 2}, {5, 2, 5}, {8, 4, 6}, {8, 3, 3}, {7, 0, 6}, {8, 5, 6}};
+    constexpr std::uint32_t kHeight = 6;
+    std::mt19937 rng(11);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " wide, rows " << c.top << ".." << c.bottom);
+        BmpImage previous = makeBmpImage(c.width, kHeight);
+        for (std::size_t i = kBmpHeaderSize; i < previous.size(); ++i)
+            previous[i] = std::uint8_t(rng() % 3);
+        BmpImage current = previous;
+        const std::size_t stride = bmpRowStride(c.width);
+        for (std::uint32_t y = c.top; y < c.bottom; ++y) {
+            std::uint8_t* row = current.data() + kBmpHeaderSize + stride * (kHeight - 1 - y);
+            // The first and last colour bytes of some rows, a byte in between of others.
+            if (y % 2 == 0) {
+                row[0] ^= 0x40;
+                row[3 * c.width - 1] ^= 0x40;
+            } else {
+                row[1 + rng() % (3 * c.width - 2)] ^= 0x10;
+            }
+        }
+        EncoderRig whole, band;
+        ASSERT_EQ(whole.encoder.addSnapshot(previous, current, {4, 4}), EncodeResult::FrameWritten);
+        ASSERT_EQ(band.encoder.addSnapshotRows(previous, current, {4, 4}, {c.top, c.bottom}), EncodeResult::FrameWritten);
+        EXPECT_EQ(band.pending(), whole.pending());
+        EXPECT_EQ(previous, current);
+        // Nothing left to store: the same picture with the pointer at rest gives no frame.
+        EXPECT_EQ(band.encoder.addSnapshotRows(previous, current, {4, 4}, {0, kHeight}), EncodeResult::NoFrame);
+    }
+    EncoderRig rig;
+    BmpImage picture = makeBmpImage(4, kHeight);
+    EXPECT_EQ(rig.encoder.addSnapshotRows(picture, picture, {1, 1}, {2, kHeight + 1}), EncodeResult::SnapshotMismatch);
+    EXPECT_EQ(rig.encoder.addSnapshotRows(picture, picture, {1, 1}, {3, 2}), EncodeResult::SnapshotMismatch);
+}
+
 TEST(FrameEncoder, RefusesScreensBeyondTheFormatAndMismatchedSnapshots)
 {
     struct Case { BmpImage previous, current; EncodeResult expected; };
