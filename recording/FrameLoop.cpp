@@ -40,13 +40,20 @@ FrameLoopEnd runFrameLoop(RecordingScreen& screen, recording::FrameEncoder& enco
     int idlePasses = 0;                   // passes in a row that had nothing to store
     FrameLoopEnd end = FrameLoopEnd::Stopped;
     std::uint32_t lastChunkTime = millisecondCounter();
+    std::uint64_t flushesSeen = encoder.flushes();
     // The screen may have changed its size since the recording's buffers were made for it.
     if (screen.width() != RecordingScreenSize.x || screen.height() != RecordingScreenSize.y)
         end = FrameLoopEnd::ScreenResized;
     try {
         while (end == FrameLoopEnd::Stopped && !StopRequested) {
-            if (const std::uint32_t now = millisecondCounter(); now - lastChunkTime >= kChunkIntervalMs) {
+            if (const std::uint32_t now = millisecondCounter(); encoder.flushes() != flushesSeen) {
+                // A full FrameBuffer was just flushed: the interval starts again, and the chunk
+                // still being written does not hold up the next pass.
+                flushesSeen = encoder.flushes();
+                lastChunkTime = now;
+            } else if (now - lastChunkTime >= kChunkIntervalMs) {
                 encoder.flushCompletedFrames();
+                flushesSeen = encoder.flushes();
                 lastChunkTime = now;
             }
             const ScreenPoint pointer = screen.cursorPosition();

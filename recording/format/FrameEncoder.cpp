@@ -77,7 +77,7 @@ EncodeResult FrameEncoder::encode(const std::uint8_t* previous, std::uint8_t* up
             std::memcpy(update + offset, current + offset, length);
         if (!buffer_.hasRoomForRowPatch(length)) {
             if (buffer_.hasCompletedFrames())
-                flush_(buffer_);
+                flushChunk(buffer_);
             if (!buffer_.hasRoomForRowPatch(length)) {
                 buffer_.discardFrameUnderConstruction();
                 return EncodeResult::FrameDoesNotFit;
@@ -92,7 +92,7 @@ EncodeResult FrameEncoder::encode(const std::uint8_t* previous, std::uint8_t* up
     // A frame without RowPatches needs room too: a still screen and a moving pointer fill the
     // buffer ten bytes at a time.
     if (!buffer_.hasRoomToCompleteFrame() && buffer_.hasCompletedFrames())
-        flush_(buffer_);
+        flushChunk(buffer_);
     const std::int32_t elapsed = clock_();
     buffer_.completeFrame({cursor, elapsed, count});
     lastCursor_ = cursor;
@@ -100,10 +100,16 @@ EncodeResult FrameEncoder::encode(const std::uint8_t* previous, std::uint8_t* up
     return EncodeResult::FrameWritten;
 }
 
+void FrameEncoder::flushChunk(FrameBuffer& buffer)
+{
+    ++flushes_;
+    flush_(buffer);
+}
+
 void FrameEncoder::flushCompletedFrames()
 {
     if (buffer_.hasCompletedFrames())
-        flush_(buffer_);
+        flushChunk(buffer_);
 }
 
 } // namespace vornakel::recording

@@ -56,10 +56,14 @@ public:
     // size. Does nothing when none is complete.
     void flushCompletedFrames();
 
+    // How many times the completed frames were handed to the flush, for whatever reason.
+    std::uint64_t flushes() const { return flushes_; }
+
     // The elapsed time of the last frame written (0 before the first): the trailer's value.
     std::int32_t lastElapsedMs() const { return lastElapsedMs_; }
 
 private:
+    void flushChunk(FrameBuffer& buffer);
     // Stored rows firstRow .. endRow - 1 (bottom-up, as in the file); update, when given, is
     // previous and takes every changed span.
     EncodeResult encode(const std::uint8_t* previous, std::uint8_t* update, const std::uint8_t* current,
@@ -70,6 +74,7 @@ private:
     ElapsedClock clock_;
     CursorPosition lastCursor_;
     std::int32_t lastElapsedMs_ = 0;
+    std::uint64_t flushes_ = 0;
 };
 
 } // namespace vornakel::recording
