@@ -49,7 +49,8 @@ void showMessage(const std::string& title, const std::vector<std::string>& lines
     const int lineHeight = metrics.ascent + metrics.descent + 2;
     const int width = std::min<int>(screen.width_in_pixels, int(longest) * metrics.width + 2 * kMargin);
     const int height = std::min<int>(screen.height_in_pixels, int(lines.size()) * lineHeight + 2 * kMargin);
-    window.create(std::uint16_t(width), std::uint16_t(height), false, title, screen.white_pixel);
+    const Placement placement = window.placement(width, height);
+    window.create(placement.window, placement.cover, title, screen.white_pixel);
 
     const xcb_gcontext_t gc = xcb_generate_id(connection);
     const std::uint32_t values[] = {screen.black_pixel, screen.white_pixel, font};

@@ -32,10 +32,11 @@ PlayerWindow::PlayerWindow(std::uint16_t width, std::uint16_t height, const std:
         throw std::runtime_error(root.problem);
     depth_ = std::uint8_t(root.depth);
 
-    const std::uint16_t screenWidth = screen.width_in_pixels, screenHeight = screen.height_in_pixels;
-    const double scale = std::min({1.0, double(screenWidth) / width, double(screenHeight) / height});
-    viewWidth_ = std::uint16_t(std::max(1.0, width * scale));
-    viewHeight_ = std::uint16_t(std::max(1.0, height * scale));
+    const Placement placement = window_.placement(width, height);
+    viewWidth_ = std::uint16_t(placement.view.width);
+    viewHeight_ = std::uint16_t(placement.view.height);
+    viewX_ = std::int16_t(placement.view.x);
+    viewY_ = std::int16_t(placement.view.y);
     sourceColumn_ = sourceIndices(width, viewWidth_);
     sourceRow_ = sourceIndices(height, viewHeight_);
     pixels_.assign(std::size_t(viewWidth_) * viewHeight_, 0);
@@ -46,14 +47,7 @@ PlayerWindow::PlayerWindow(std::uint16_t width, std::uint16_t height, const std:
         displayRows_.assign(rowBytes_ * viewHeight_, 0);
     }
 
-    // A framed window as wide or as high as the screen would lose its edge rows to the frame.
-    const bool fullScreen = viewWidth_ >= screenWidth || viewHeight_ >= screenHeight;
-    if (fullScreen) {
-        viewX_ = std::int16_t((screenWidth - viewWidth_) / 2);
-        viewY_ = std::int16_t((screenHeight - viewHeight_) / 2);
-    }
-    window_.create(fullScreen ? screenWidth : viewWidth_, fullScreen ? screenHeight : viewHeight_, fullScreen,
-                   title, screen.black_pixel);
+    window_.create(placement.window, placement.cover, title, screen.black_pixel, placement.edgeMonitors);
     gc_ = xcb_generate_id(connection);
     xcb_create_gc(connection, gc_, window_.window(), 0, nullptr);
     xcb_flush(connection);

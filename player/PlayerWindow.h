@@ -1,8 +1,9 @@
 #pragma once
 // The player's window: shows a recording's pictures at the recording's size, scaled down when the
-// screen is smaller, with the pointer drawn on them, in the pixels of any true colour display.
-// Pictures that reach the screen's width or height are shown full-screen, centred on black. Talks
-// to the X server through xcb.
+// monitor is smaller, with the pointer drawn on them, in the pixels of any true colour display.
+// Pictures that reach the monitor's width or height are shown full screen, centred on black; a
+// recording of the whole desktop covers all its monitors (WindowPlacement). Talks to the X server
+// through xcb.
 #include "platform/core/BmpImage.h"
 #include "platform/core/DisplayPixels.h"
 #include "player/TopWindow.h"

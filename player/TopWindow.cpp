@@ -1,5 +1,7 @@
 #include "player/TopWindow.h"
 
+#include "player/Monitors.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -102,30 +104,86 @@ xcb_atom_t TopWindow::atom(const char* name) const
     return r ? r->atom : xcb_atom_t(XCB_ATOM_NONE);
 }
 
-void TopWindow::create(std::uint16_t width, std::uint16_t height, bool fullScreen, const std::string& title,
-                       std::uint32_t background)
+Placement TopWindow::placement(int width, int height) const
+{
+    int pointerX = 0, pointerY = 0;
+    if (auto pointer = reply(xcb_query_pointer_reply(connection_, xcb_query_pointer(connection_, screen_->root), nullptr))) {
+        pointerX = pointer->root_x;
+        pointerY = pointer->root_y;
+    }
+    const Area desktop{0, 0, screen_->width_in_pixels, screen_->height_in_pixels};
+    return placePlayer(width, height, desktop, xineramaMonitors(connection_), pointerX, pointerY);
+}
+
+void TopWindow::create(const Area& area, Cover cover, const std::string& title, std::uint32_t background,
+                       const std::array<int, 4>& edgeMonitors)
 {
     window_ = xcb_generate_id(connection_);
     const std::uint32_t values[] = {background,
                                     XCB_EVENT_MASK_EXPOSURE | XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_STRUCTURE_NOTIFY};
-    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen_->root,
-                      std::int16_t((screen_->width_in_pixels - width) / 2),
-                      std::int16_t((screen_->height_in_pixels - height) / 2), width, height, 0,
+    xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen_->root, std::int16_t(area.x),
+                      std::int16_t(area.y), std::uint16_t(area.width), std::uint16_t(area.height), 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen_->root_visual, XCB_CW_BACK_PIXEL | XCB_CW_EVENT_MASK, values);
-    // A fixed size: the window shows pictures or text of one size.
+    // A fixed size at the place chosen: the window shows pictures or text of one size, on the
+    // monitor it was meant for.
     std::uint32_t hints[18] = {};
-    hints[0] = 16 | 32; // program-specified minimum and maximum size
-    hints[5] = hints[7] = width;
-    hints[6] = hints[8] = height;
+    hints[0] = 1 | 4 | 16 | 32; // user- and program-specified position, minimum and maximum size
+    hints[1] = std::uint32_t(area.x);
+    hints[2] = std::uint32_t(area.y);
+    hints[5] = hints[7] = std::uint32_t(area.width);
+    hints[6] = hints[8] = std::uint32_t(area.height);
     xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, XCB_ATOM_WM_NORMAL_HINTS,
                         XCB_ATOM_WM_SIZE_HINTS, 32, 18, hints);
-    setProperties(title, fullScreen);
+    setProperties(title);
+    const xcb_atom_t fullScreenMonitors = atom("_NET_WM_FULLSCREEN_MONITORS");
+    const bool acrossMonitors = cover == Cover::Desktop && windowManagerSupports(fullScreenMonitors);
+    if (cover == Cover::Monitor || acrossMonitors) {
+        setState("_NET_WM_STATE_FULLSCREEN");
+    } else if (cover == Cover::Desktop) {
+        // Motif's hints, flags = decorations given, decorations = none.
+        const std::uint32_t motif[5] = {2, 0, 0, 0, 0};
+        const xcb_atom_t motifHints = atom("_MOTIF_WM_HINTS");
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, motifHints, motifHints, 32, 5, motif);
+        setState("_NET_WM_STATE_ABOVE");
+    }
     findEscapeKeys();
     xcb_map_window(connection_, window_);
+    if (acrossMonitors) {
+        xcb_client_message_event_t message = {};
+        message.response_type = XCB_CLIENT_MESSAGE;
+        message.format = 32;
+        message.window = window_;
+        message.type = fullScreenMonitors;
+        for (int i = 0; i < 4; ++i)
+            message.data.data32[i] = std::uint32_t(edgeMonitors[std::size_t(i)]);
+        message.data.data32[4] = 1; // from a normal application
+        xcb_send_event(connection_, 0, screen_->root,
+                       XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+                       reinterpret_cast<const char*>(&message));
+    }
     xcb_flush(connection_);
 }
 
-void TopWindow::setProperties(const std::string& title, bool fullScreen)
+bool TopWindow::windowManagerSupports(xcb_atom_t hint) const
+{
+    auto supported = reply(xcb_get_property_reply(
+        connection_, xcb_get_property(connection_, 0, screen_->root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096),
+        nullptr));
+    if (!supported || supported->format != 32)
+        return false;
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(supported.get()));
+    const int count = xcb_get_property_value_length(supported.get()) / 4;
+    return std::find(atoms, atoms + count, hint) != atoms + count;
+}
+
+void TopWindow::setState(const char* state)
+{
+    const xcb_atom_t value = atom(state);
+    xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1,
+                        &value);
+}
+
+void TopWindow::setProperties(const std::string& title)
 {
     const auto set = [this](xcb_atom_t property, xcb_atom_t type, std::uint8_t format, std::size_t count,
                             const void* data) {
@@ -144,10 +202,6 @@ void TopWindow::setProperties(const std::string& title, bool fullScreen)
         set(XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8, std::strlen(host), host);
     deleteWindowAtom_ = atom("WM_DELETE_WINDOW");
     set(atom("WM_PROTOCOLS"), XCB_ATOM_ATOM, 32, 1, &deleteWindowAtom_);
-    if (fullScreen) {
-        const xcb_atom_t state = atom("_NET_WM_STATE_FULLSCREEN");
-        set(atom("_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 1, &state);
-    }
 }
 
 void TopWindow::findEscapeKeys()
