@@ -106,8 +106,8 @@ struct ProgramOnDesktop {
             std::chrono::seconds(10));
     }
 
-    // Records while the pointer moves; the finished file's path.
-    std::string record(const std::string& name) const
+    // Records while the pointer moves for steps x 200 ms; the finished file's path.
+    std::string record(const std::string& name, int steps = 6) const
     {
         if (!clickStartRecording(session, mainWindow) || !session.waitForWindow("请输入文件名"))
             return {};
@@ -117,7 +117,7 @@ struct ProgramOnDesktop {
         const std::string file = session.programPath("录象文件/" + name + ".exe");
         if (!XSession::waitUntil([&] { return fileExists(file); }))
             return {};
-        for (int step = 0; step < 6; ++step) {
+        for (int step = 0; step < steps; ++step) {
             session.xdotool("mousemove " + std::to_string(200 + 40 * step) + " " + std::to_string(150 + 20 * step));
             XSession::sleepMs(200);
         }
@@ -186,3 +186,35 @@ TEST_P(ColourDepth, ScreenshotsAndRecordingsHoldTheScreensColours)
 
 INSTANTIATE_TEST_SUITE_P(Desktops, ColourDepth, ::testing::Values(DepthCase{16, 0}, DepthCase{24, 0}, DepthCase{30, 1}),
                          [](const auto& info) { return std::to_string(info.param.depth) + "Bits"; });
+
+TEST(TwoMonitors, ARecordingOfTheWholeDesktopPlaysOverBothMonitors)
+{
+    XSession session(withProgram(
+        {.withSound = true, .screen = "2560x1024x24", .monitors = {"1280/338x1024/270+0+0", "1280/338x1024/270+1280+0"}}));
+    ProgramOnDesktop program{session};
+    program.start(2560, 1024);
+    const std::string file = program.record("both", 15);
+    ASSERT_FALSE(file.empty()) << "no recording";
+    const auto decoded = recording::decodeRecording(readWholeFile(file));
+    ASSERT_FALSE(decoded.frames.empty());
+    EXPECT_EQ(rgbFromBmp(decoded.frames.back().picture).width, 2560);
+
+    session.xdotool("mousemove 2000 500"); // the pointer on the right-hand monitor
+    session.startProgramFile(file);
+    const unsigned long player = session.waitForWindow("both.exe");
+    ASSERT_NE(player, 0u) << "the player shows no window";
+    std::optional<XSession::Geometry> placed;
+    // The window manager may move the window after it shows.
+    XSession::waitUntil([&] {
+        placed = session.windowGeometry(player);
+        return placed && placed->x == 0 && placed->y == 0 && placed->width == 2560 && placed->height == 1024;
+    }, std::chrono::seconds(2));
+    ASSERT_TRUE(placed);
+    EXPECT_EQ(placed->x, 0);
+    EXPECT_EQ(placed->y, 0);
+    EXPECT_EQ(placed->width, 2560);
+    EXPECT_EQ(placed->height, 1024);
+    const auto played = session.waitProgramExit(std::chrono::seconds(60));
+    ASSERT_TRUE(played);
+    EXPECT_EQ(*played, 0);
+}

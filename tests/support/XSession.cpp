@@ -150,6 +150,12 @@ XSession::XSession(Options options) : options_(options)
     }
     fs::permissions(directory_ + "/bin/xdg-open", fs::perms::owner_all);
     startX();
+    // Before the window manager, which reads the monitors when it starts. The first takes over the
+    // screen's own output, so that the screen is not a monitor besides them.
+    for (std::size_t i = 0; i < options_.monitors.size(); ++i)
+        if (run("xrandr --setmonitor monitor" + std::to_string(i) + " " + shellQuote(options_.monitors[i]) +
+                (i == 0 ? " screen" : " none")).exitCode != 0)
+            throw std::runtime_error("xrandr could not set monitor " + options_.monitors[i]);
     if (options_.withWindowManager)
         startWindowManager();
     if (options_.withSound)

@@ -51,6 +51,9 @@ public:
         // recorded, instead of the 440 Hz tone.
         bool recordPlayedSound = false;
         std::string screen = "1920x1080x24"; // Xvfb's -screen 0 argument
+        // Monitors that divide the screen, each as `xrandr --setmonitor` takes its geometry
+        // ("1280/338x1024/270+0+0"); none: the screen is one monitor.
+        std::vector<std::string> monitors{};
         // The program under test, copied into programDir() as "vornakel"; none when empty.
         std::string program{};
     };
