@@ -28,6 +28,13 @@ echo "== F10's work in one process: the first, then $runs more (step by step)"
 python3 "$here/alternate.py" 3 ours -- "$build/bench/capture/capture_f10" "$work/program" "$work/shots" \
   "$((runs + 1))" breakdown
 
+if [ -x "$build/bench/capture/floor_f10" ]; then
+  echo "== later F10s against the floor (grab, TurboJPEG from the grabbed pixels, file), $runs rounds of 10"
+  python3 "$here/alternate.py" --ratio f10_again_ms/floor_again_ms "$runs" \
+    ours -- "$build/bench/capture/capture_f10" "$work/program" "$work/shots" 11 :: \
+    floor -- "$build/bench/capture/floor_f10" "$work/floor.jpg" 11
+fi
+
 echo "== file sizes"
 ls -l "$work/shots" | grep -v breakdown | tail -1; ls -l "$work/scrot.jpg" "$work/maim.jpg"
 
