@@ -3,6 +3,9 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #define VORNAKEL_HAVE_SSSE3_PACKER 1
@@ -99,10 +102,26 @@ void bmpRowsFromBgrx(const std::uint8_t* bgrx, std::size_t sourceStride, std::ui
 void bmpFromBgrx(const std::uint8_t* bgrx, std::size_t sourceStride, std::uint32_t width, std::uint32_t height,
                  BmpImage& out)
 {
-    // No clearing first: every byte after the header is written below.
-    out.resize(bmpFileSize(width, height));
+    const std::size_t size = bmpFileSize(width, height);
+    if (out.size() == size) { // storage of the right size is written over as it is
+        writeBmpHeader(out.data(), width, height);
+        bmpRowsFromBgrx(bgrx, sourceStride, 0, height, out);
+        return;
+    }
+    // Otherwise the picture grows a stored row at a time, bottom row first: each row is cleared
+    // (its padding must be zero) while it is in the first-level cache and packed over at once,
+    // instead of a pass that zero-fills the whole picture before any row is packed.
+    out.clear();
+    out.reserve(size);
+    out.resize(kBmpHeaderSize);
     writeBmpHeader(out.data(), width, height);
-    bmpRowsFromBgrx(bgrx, sourceStride, 0, height, out);
+    const std::size_t stride = bmpRowStride(width);
+    const BgrxRowPacker packRow = fastestPacker();
+    for (std::uint32_t y = height; y-- > 0;) {
+        const std::size_t at = out.size();
+        out.resize(at + stride);
+        packRow(bgrx + sourceStride * y, out.data() + at, width);
+    }
 }
 
 void bgrxFromBmp(const BmpView& bmp, std::uint8_t* bgrx, std::size_t targetStride)
@@ -127,7 +146,16 @@ void copyBgrxOpaque(const std::uint8_t* source, std::size_t sourceStride, std::u
     for (std::uint32_t y = 0; y < height; ++y) {
         const std::uint8_t* __restrict src = source + sourceStride * y;
         std::uint8_t* __restrict dst = target + targetStride * y;
-        for (std::uint32_t x = 0; x < width; ++x) {
+        std::uint32_t x = 0;
+#if defined(__SSE2__)
+        // Four pixels a step (x86-64 always has SSE2): the copy runs at the speed of memory.
+        const __m128i opaque = _mm_set1_epi32(std::int32_t(0xFF000000u));
+        for (; x + 4 <= width; x += 4) {
+            const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + std::size_t(x) * 4));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + std::size_t(x) * 4), _mm_or_si128(pixels, opaque));
+        }
+#endif
+        for (; x < width; ++x) {
             std::uint32_t pixel;
             std::memcpy(&pixel, src + std::size_t(x) * 4, 4);
             pixel |= 0xFF000000u;
