@@ -13,7 +13,9 @@ namespace vornakel {
 void reportProblem(QWidget* parent, const QString& text, int flags = 16);
 
 // Tells the user that the picture was not saved and why (the reason names the path). The picture
-// stays where it is, so it can be saved again.
-void reportUnsavedPicture(QWidget* parent, const std::string& reason);
+// stays where it is, so it can be saved again. While the box for one failure is open, the same
+// failure again (the same sameFailure text; the reason itself when empty) is only written to
+// standard error.
+void reportUnsavedPicture(QWidget* parent, const std::string& reason, const std::string& sameFailure = {});
 
 } // namespace vornakel

@@ -13,10 +13,31 @@ bool directoryExists(const std::string& path);
 // Whole file as bytes; empty when it cannot be read.
 std::vector<std::uint8_t> readWholeFile(const std::string& path);
 
+// A file from outside, read without ever blocking: anything but a regular file (a FIFO, a device,
+// a folder) is refused, as is a file larger than maxBytes, and no more than the file's size when
+// opened is read, however it grows.
+struct BoundedRead {
+    enum class Problem { None, CannotOpen, NotAFile, TooLarge, ReadFailed };
+    Problem problem = Problem::None;
+    int errorNumber = 0; // for CannotOpen and ReadFailed
+    std::vector<std::uint8_t> bytes;
+};
+BoundedRead readRegularFile(const std::string& path, std::uint64_t maxBytes);
+
 // Replaces the file with the bytes. Written to a temporary file beside it and renamed into place,
-// so a failed write never leaves a half-written file. Returns false on failure, with the reason in
-// *error when given.
+// so a failed write never leaves a half-written file. A new file takes the mode the umask gives, a
+// replaced one keeps its mode. Returns false on failure, with the reason in *error when given.
 bool writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error = nullptr);
+
+// Creates the hidden temporary file that will replace target: in target's folder, so the final
+// rename stays on one file system, with the mode target has when it exists, else the mode the
+// umask gives. Returns its descriptor and sets temporaryPath, or -1 with errno set.
+int createReplacementFile(const std::string& target, std::string& temporaryPath);
+
+// Creates stem + extension, or when that name is taken stem + "-2" + extension, "-3", ..., as a
+// new empty file (O_EXCL: two programs never get the same name) with the mode the umask gives.
+// Returns its path, or empty text with the reason in error.
+std::string createNewFile(const std::string& stem, const std::string& extension, std::string& error);
 
 // Writes the bytes over a file of the program's own in place (created 0600 when missing, cut to
 // their length): much faster than writeWholeFile for a file that is rewritten all the time, since

@@ -1,5 +1,7 @@
 #include "platform/core/TemporaryFolder.h"
 
+#include "platform/core/FailureText.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -16,7 +18,7 @@ namespace {
 // More instances of the program than anyone runs at once.
 constexpr int kMaxInstances = 64;
 
-std::string quoted(const std::string& path) { return "\"" + path + "\""; }
+std::string quoted(const std::string& path) { return "“" + path + "”"; }
 
 std::string withoutTrailingSlashes(std::string path)
 {
@@ -30,19 +32,19 @@ std::string withoutTrailingSlashes(std::string path)
 std::string claimFolder(const std::string& path)
 {
     if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST)
-        return "Cannot create the folder " + quoted(path) + ": " + std::strerror(errno);
+        return "无法创建文件夹" + quoted(path) + "：" + failureReason(errno);
     const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
-        return "Cannot use " + quoted(path) + " as a private folder: " +
-               (errno == ENOTDIR || errno == ELOOP ? std::string("it is not a folder") : std::strerror(errno));
+        return "无法把" + quoted(path) + "用作私人文件夹：" +
+               (errno == ENOTDIR || errno == ELOOP ? std::string("它不是文件夹") : failureReason(errno));
     std::string error;
     struct stat info {};
     if (::fstat(fd, &info) != 0)
-        error = "Cannot use the folder " + quoted(path) + ": " + std::strerror(errno);
+        error = "无法使用文件夹" + quoted(path) + "：" + failureReason(errno);
     else if (info.st_uid != ::geteuid())
-        error = "Cannot use the folder " + quoted(path) + ": it belongs to another user";
+        error = "无法使用文件夹" + quoted(path) + "：它属于另一个用户";
     else if ((info.st_mode & 077) != 0 && ::fchmod(fd, 0700) != 0)
-        error = "Cannot make the folder " + quoted(path) + " private: " + std::strerror(errno);
+        error = "无法把文件夹" + quoted(path) + "设为私人：" + failureReason(errno);
     ::close(fd);
     return error;
 }
@@ -70,12 +72,12 @@ Slot lockSlot(const std::string& folder, Claim& claim, std::string& error)
     const std::string path = folder + ".instance";
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
     if (fd < 0) {
-        error = "Cannot create the file " + quoted(path) + ": " + std::strerror(errno);
+        error = "无法创建文件" + quoted(path) + "：" + failureReason(errno);
         return Slot::Failed;
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid()) {
-        error = "Cannot use the file " + quoted(path) + ": it is not a file of this user's own";
+        error = "无法使用文件" + quoted(path) + "：它不是本用户自己的文件";
         ::close(fd);
         return Slot::Failed;
     }
@@ -84,7 +86,7 @@ Slot lockSlot(const std::string& folder, Claim& claim, std::string& error)
         ::close(fd);
         if (lockError == EWOULDBLOCK)
             return Slot::Taken;
-        error = "Cannot lock the file " + quoted(path) + ": " + std::strerror(lockError);
+        error = "无法锁定文件" + quoted(path) + "：" + failureReason(lockError);
         return Slot::Failed;
     }
     claim = {folder, fd, ::getpid()}; // the descriptor stays open: the lock lasts as long as it does
@@ -127,7 +129,7 @@ PrivateFolder temporaryFolder()
         }
         return {{}, error};
     }
-    return {{}, "No free folder for temporary files in " + quoted(own) + ": too many instances are running"};
+    return {{}, "在" + quoted(own) + "中没有空闲的临时文件夹：运行的实例太多"};
 }
 
 } // namespace vornakel

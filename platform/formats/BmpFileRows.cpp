@@ -1,5 +1,7 @@
 #include "platform/formats/BmpFileRows.h"
 
+#include "platform/core/FailureText.h"
+
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -23,7 +25,7 @@ bool BmpFileRows::read(std::uint32_t top, std::uint32_t count)
             continue;
         if (got <= 0) {
             const int error = got == 0 ? EIO : errno; // 0: the file became shorter
-            error_ = "Cannot read the picture \"" + source_.path + "\": " + std::strerror(error);
+            error_ = cannotRead(source_.path, failureReason(error));
             return false;
         }
         done += std::size_t(got);

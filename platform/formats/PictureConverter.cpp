@@ -1,5 +1,7 @@
 #include "platform/formats/PictureConverter.h"
 
+#include "platform/core/FailureText.h"
+
 #include "platform/formats/PictureWriters.h"
 #include "platform/formats/ReplacingFile.h"
 
@@ -17,9 +19,9 @@ namespace {
 // Larger sources are refused rather than read into memory: no screen is that large.
 constexpr std::uint64_t kMaxSourceBytes = std::uint64_t(1) << 31;
 
-ConversionResult cannotRead(const std::string& path, int error)
+ConversionResult cannotReadSource(const std::string& path, int error)
 {
-    return failed("Cannot read the picture \"" + path + "\": " + std::strerror(error));
+    return failed(cannotRead(path, failureReason(error)));
 }
 
 // The source file, open for reading, and its size.
@@ -35,12 +37,12 @@ public:
     {
         fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
         if (fd_ < 0)
-            return cannotRead(path, errno);
+            return cannotReadSource(path, errno);
         struct stat info {};
         if (::fstat(fd_, &info) != 0 || !S_ISREG(info.st_mode))
-            return cannotRead(path, S_ISDIR(info.st_mode) ? EISDIR : errno ? errno : EINVAL);
+            return cannotReadSource(path, S_ISDIR(info.st_mode) ? EISDIR : errno ? errno : EINVAL);
         if (std::uint64_t(info.st_size) > kMaxSourceBytes)
-            return failed("The picture \"" + path + "\" is too large to convert");
+            return failed(cannotRead(path, "图片太大，无法转换"));
         size_ = std::uint64_t(info.st_size);
         return succeeded();
     }
@@ -54,7 +56,7 @@ public:
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
-                return cannotRead(path, errno);
+                return cannotReadSource(path, errno);
             if (got == 0)
                 break;
             done += std::size_t(got);
@@ -73,7 +75,7 @@ private:
 
 ConversionResult notABmp(const std::string& path)
 {
-    return failed("The file \"" + path + "\" is not a complete 24-bit BMP picture");
+    return failed(cannotRead(path, "这不是完整的24位BMP图片"));
 }
 
 // JPEG, PNG and TIFF read the pixels from the file as they go; the others want the whole picture.
@@ -97,7 +99,7 @@ ConversionResult writeFormat(const BmpSource& source, const std::optional<BmpVie
     case PictureFormat::Pics: return writePict(*picture, out);
     case PictureFormat::Sgi: return writeSgi(*picture, out);
     }
-    return failed("Unknown picture format");
+    return failed("未知的图片格式");
 }
 
 } // namespace
@@ -106,7 +108,7 @@ ConversionResult convertBmpFile(const std::string& sourceBmpPath, const std::str
                                 PictureFormat format, int jpegQuality)
 {
     if (format == PictureFormat::Jpeg && (jpegQuality < 0 || jpegQuality > 100))
-        return failed("The JPEG quality must lie between 0 and 100, not " + std::to_string(jpegQuality));
+        return failed("JPEG质量必须在0到100之间，而不是" + std::to_string(jpegQuality));
 
     SourceFile file;
     if (ConversionResult opened = file.open(sourceBmpPath); !opened.ok)

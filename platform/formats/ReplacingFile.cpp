@@ -1,85 +1,100 @@
 #include "platform/formats/ReplacingFile.h"
 
+#include "platform/core/FailureText.h"
+#include "platform/core/Files.h"
+
 #include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <random>
 #include <unistd.h>
 
 namespace vornakel {
-
-namespace {
-
-std::string describe(const char* what, const std::string& path, int error)
-{
-    return std::string(what) + " \"" + path + "\": " + std::strerror(error);
-}
-
-// The temporary name: hidden, next to the target, so the final rename stays on one file system.
-std::string temporaryNameFor(const std::string& target, unsigned number)
-{
-    const std::size_t slash = target.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".%08x.part", number);
-    return folder + "." + name + suffix;
-}
-
-} // namespace
 
 ReplacingFile::ReplacingFile(std::string targetPath) : targetPath_(std::move(targetPath)) {}
 
 ReplacingFile::~ReplacingFile() { discard(); }
 
+// The stream writes through here, so that the reason of the first failed write is kept: the
+// encoders' libraries go on after it, and errno is long gone when the stream is closed.
+ssize_t ReplacingFile::writeThrough(void* cookie, const char* data, std::size_t size)
+{
+    auto* file = static_cast<ReplacingFile*>(cookie);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(file->fd_, data + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (file->writeError_ == 0)
+                file->writeError_ = n < 0 ? errno : ENOSPC;
+            return ssize_t(done); // short: the stream takes it as an error
+        }
+        done += std::size_t(n);
+    }
+    return ssize_t(done);
+}
+
+// TIFF goes back to fill in offsets, and may read what it wrote.
+ssize_t ReplacingFile::readThrough(void* cookie, char* data, std::size_t size)
+{
+    for (;;) {
+        const ssize_t n = ::read(static_cast<ReplacingFile*>(cookie)->fd_, data, size);
+        if (n >= 0 || errno != EINTR)
+            return n;
+    }
+}
+
+int ReplacingFile::seekThrough(void* cookie, off64_t* offset, int whence)
+{
+    const off64_t at = ::lseek64(static_cast<ReplacingFile*>(cookie)->fd_, *offset, whence);
+    if (at < 0)
+        return -1;
+    *offset = at;
+    return 0;
+}
+
+int ReplacingFile::closeThrough(void* cookie)
+{
+    auto* file = static_cast<ReplacingFile*>(cookie);
+    const int result = ::close(file->fd_);
+    file->fd_ = -1;
+    if (result != 0 && file->writeError_ == 0)
+        file->writeError_ = errno;
+    return result;
+}
+
 bool ReplacingFile::open(std::string& error)
 {
-    std::random_device seed;
-    std::minstd_rand numbers(seed());
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::string candidate = temporaryNameFor(targetPath_, unsigned(numbers()));
-        // 0666 so that the saved picture gets the user's usual permissions through the umask.
-        const int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0) {
-            if (errno == EEXIST)
-                continue;
-            error = describe("Cannot create the picture file", targetPath_, errno);
-            return false;
-        }
-        stream_ = ::fdopen(fd, "wb");
-        if (!stream_) {
-            error = describe("Cannot create the picture file", targetPath_, errno);
-            ::close(fd);
-            ::unlink(candidate.c_str());
-            return false;
-        }
-        temporaryPath_ = candidate;
-        std::setvbuf(stream_, nullptr, _IOFBF, 1 << 16);
-        return true;
+    fd_ = createReplacementFile(targetPath_, temporaryPath_);
+    if (fd_ < 0) {
+        error = cannotWrite(targetPath_, failureReason(errno));
+        return false;
     }
-    error = "Cannot create the picture file \"" + targetPath_ + "\": no free temporary name";
-    return false;
+    stream_ = ::fopencookie(this, "w+b", {&ReplacingFile::readThrough, &ReplacingFile::writeThrough,
+                                          &ReplacingFile::seekThrough, &ReplacingFile::closeThrough});
+    if (!stream_) {
+        error = cannotWrite(targetPath_, failureReason(errno));
+        discard();
+        return false;
+    }
+    std::setvbuf(stream_, nullptr, _IOFBF, 1 << 16);
+    return true;
 }
 
 bool ReplacingFile::commit(std::string& error)
 {
     if (!stream_) {
-        error = "Cannot write the picture file \"" + targetPath_ + "\": it is not open";
+        error = cannotWrite(targetPath_, failureReason(EBADF));
         return false;
     }
-    errno = 0;
-    const bool written = std::fflush(stream_) == 0 && !std::ferror(stream_);
-    const int writeError = errno ? errno : EIO; // a stream error of an earlier write leaves errno unset
+    const bool flushed = std::fflush(stream_) == 0 && !std::ferror(stream_);
     const bool closed = std::fclose(stream_) == 0;
-    const int closeError = errno ? errno : EIO;
     stream_ = nullptr;
-    if (!written || !closed) {
-        error = describe("Cannot write the picture file", targetPath_, written ? closeError : writeError);
+    if (!flushed || !closed) {
+        error = cannotWrite(targetPath_, failureReason(writeError_ ? writeError_ : EIO));
         discard();
         return false;
     }
     if (std::rename(temporaryPath_.c_str(), targetPath_.c_str()) != 0) {
-        error = describe("Cannot replace the picture file", targetPath_, errno);
+        error = cannotWrite(targetPath_, failureReason(errno));
         discard();
         return false;
     }
@@ -92,6 +107,10 @@ void ReplacingFile::discard()
     if (stream_) {
         std::fclose(stream_);
         stream_ = nullptr;
+    }
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
     }
     if (!temporaryPath_.empty()) {
         ::unlink(temporaryPath_.c_str());

@@ -1,5 +1,6 @@
 #include "recording/format/RecordingFileWriter.h"
 
+#include "platform/core/FailureText.h"
 #include "recording/format/Compression.h"
 
 #include <algorithm>
@@ -8,7 +9,6 @@
 #include <new>
 #include <stdexcept>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -27,7 +27,7 @@ std::span<const std::uint8_t> bytesOf(const Bytes& bytes)
     return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
 }
 
-std::string systemError(int code) { return std::error_code(code, std::generic_category()).message(); }
+std::string systemError(int code) { return failureReason(code); }
 
 // Closes the file descriptor when it goes.
 struct FileCloser {

@@ -6,6 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vornakel;
 using namespace vornakel::test;
@@ -185,7 +189,7 @@ TEST(JpegConversion, RefusesAQualityOutsideZeroTo100)
     for (int quality : {-1, 101}) {
         const ConversionResult result = convertBmpFile(folder.path() / "temp.bmp", folder.path() / "a.jpg", PictureFormat::Jpeg, quality);
         EXPECT_FALSE(result.ok) << quality;
-        EXPECT_NE(result.error.find("quality"), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find("JPEG质量"), std::string::npos) << result.error;
     }
     EXPECT_EQ(folder.entries(), std::vector<std::string>{"temp.bmp"});
 }
@@ -239,7 +243,7 @@ TEST(ConversionSource, ThatIsAFolderIsRefused)
     TemporaryFolder folder;
     const ConversionResult result = convertBmpFile(folder.path(), folder.path() / "a.png", PictureFormat::Png);
     EXPECT_FALSE(result.ok);
-    EXPECT_NE(result.error.find("directory"), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("这是一个文件夹"), std::string::npos) << result.error;
     EXPECT_TRUE(folder.entries().empty());
 }
 
@@ -290,8 +294,51 @@ TEST(ConversionTarget, AWriteThatRunsOutOfSpaceLeavesNoPartialFile)
         }
         EXPECT_FALSE(result.ok) << "no failure reported";
         EXPECT_NE(result.error.find(target.string()), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find("文件太大"), std::string::npos) << "the first failed write's reason: " << result.error;
         EXPECT_EQ(folder.entries(), std::vector<std::string>{"temp.bmp"});
     }
+}
+
+TEST(ConversionTarget, OnAFullDiskSaysSo)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a small file system needs root";
+    TemporaryFolder folder;
+    const auto source = folder.path() / "temp.bmp";
+    writeFile(source, makeScreenshotPicture(640, 480));
+    const auto full = folder.path() / "full";
+    std::filesystem::create_directory(full);
+    ASSERT_EQ(std::system(("mount -t tmpfs -o size=64k tmpfs " + quoted(full)).c_str()), 0);
+    // Room for a few kilobytes only: less than any of these pictures takes.
+    writeFile(full / "filler", std::vector<std::uint8_t>(56 * 1024, 1));
+    for (const PictureFormat format : {PictureFormat::Png, PictureFormat::Jpeg, PictureFormat::Tiff, PictureFormat::Sgi}) {
+        SCOPED_TRACE(int(format));
+        const auto target = full / "picture.out";
+        const ConversionResult result = convertBmpFile(source, target, format);
+        EXPECT_FALSE(result.ok);
+        EXPECT_NE(result.error.find(target.string()), std::string::npos) << result.error;
+        EXPECT_NE(result.error.find("磁盘已满"), std::string::npos) << result.error;
+        EXPECT_FALSE(std::filesystem::exists(target));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(full), {}), 1) << "a temporary file was left";
+    }
+    std::system(("umount -l " + quoted(full)).c_str());
+}
+
+TEST(ConversionTarget, TakesTheUmasksModeOrKeepsTheModeOfTheFileItReplaces)
+{
+    TemporaryFolder folder;
+    const auto source = folder.path() / "temp.bmp";
+    writeFile(source, makeVariedPicture(5, 5));
+    const auto kept = folder.path() / "kept.png";
+    writeFile(kept, {'o', 'l', 'd'});
+    std::filesystem::permissions(kept, std::filesystem::perms(0640));
+    const mode_t before = ::umask(077);
+    const bool fresh = convertBmpFile(source, folder.path() / "new.png", PictureFormat::Png).ok;
+    const bool replaced = convertBmpFile(source, kept, PictureFormat::Png).ok;
+    ::umask(before);
+    ASSERT_TRUE(fresh && replaced);
+    EXPECT_EQ(std::filesystem::status(folder.path() / "new.png").permissions(), std::filesystem::perms(0600));
+    EXPECT_EQ(std::filesystem::status(kept).permissions(), std::filesystem::perms(0640));
 }
 
 } // namespace

@@ -36,7 +36,7 @@ TEST(ShortenedSource, FailsWithTheFileNamedInEveryWriterThatReadsAsItGoes)
         const ConversionResult result = writer.write(source.source(), out);
         std::fclose(out);
         EXPECT_FALSE(result.ok);
-        EXPECT_NE(result.error.find("Cannot read the picture \"" + bmpPath.string() + "\""), std::string::npos)
+        EXPECT_NE(result.error.find("无法读取“" + bmpPath.string() + "”"), std::string::npos)
             << result.error;
     }
 }

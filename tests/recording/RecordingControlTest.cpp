@@ -226,8 +226,8 @@ TEST_F(RecordingControlTest, AFileThatCannotBeCreatedIsReportedAndNothingStarts)
         std::string reason;
     };
     const Case cases[] = {
-        {recordingPath("missing/x.exe"), std::strerror(ENOENT)},
-        {recordingPath("a folder.exe"), std::strerror(EISDIR)},
+        {recordingPath("missing/x.exe"), "文件夹或文件不存在"},
+        {recordingPath("a folder.exe"), "这是一个文件夹"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);

@@ -129,12 +129,12 @@ TEST_F(SavePicture, AFileThatIsNotWrittenIsReportedWithItsPathAndTheReason)
         const char* reason;
         bool plantFifo;
     } cases[] = {
-        {outputDir() + "/missing/a.bmp", outputDir() + "/missing/a.bmp", "No such file or directory", false},
-        {outputDir() + "/missing/a.png", outputDir() + "/missing/a.png", "No such file or directory", false},
-        {outputDir() + "/taken.bmp", outputDir() + "/taken.bmp", "Is a directory", false},
-        {outputDir() + "/taken.png", outputDir() + "/taken.png", "Is a directory", false},
+        {outputDir() + "/missing/a.bmp", outputDir() + "/missing/a.bmp", "文件夹或文件不存在", false},
+        {outputDir() + "/missing/a.png", outputDir() + "/missing/a.png", "文件夹或文件不存在", false},
+        {outputDir() + "/taken.bmp", outputDir() + "/taken.bmp", "这是一个文件夹", false},
+        {outputDir() + "/taken.png", outputDir() + "/taken.png", "这是一个文件夹", false},
         // "temp.bmp" cannot be written: nothing is converted.
-        {outputDir() + "/a.jpg", temporaryBmp(), "not a regular file", true},
+        {outputDir() + "/a.jpg", temporaryBmp(), "不是普通文件", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
