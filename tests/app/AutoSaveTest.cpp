@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <regex>
+#include <set>
 
 using namespace vornakel;
 using namespace vornakel::testkit;
@@ -40,7 +41,7 @@ std::string identify(const fs::path& file)
 
 bool isTimeStamped(const fs::path& file, const std::string& extension)
 {
-    static const std::regex stamp(R"(\d{4}年\d{2}月\d{2}日\d{2}时\d{2}分\d{2}秒)");
+    static const std::regex stamp(R"(\d{4}年\d{2}月\d{2}日\d{2}时\d{2}分\d{2}秒\d{3}毫秒(-\d+)?)");
     return file.extension() == extension && std::regex_match(file.stem().string(), stamp);
 }
 
@@ -55,7 +56,7 @@ TEST(TimeStampedFileName, CarriesDateAndTimeZeroPadded)
     time.tm_hour = 9;
     time.tm_min = 5;
     time.tm_sec = 3;
-    EXPECT_EQ(timeStampedFileName(time), "2026年12月14日09时05分03秒");
+    EXPECT_EQ(timeStampedFileName(time, 42), "2026年12月14日09时05分03秒042毫秒");
 }
 
 TEST(FolderWithSeparator, EitherSeparatorCountsOnceAndNoneGetsOne)
@@ -159,8 +160,47 @@ TEST_F(AutoSave, AScreenshotThatIsNotSavedIsReportedAndStaysInTheCanvas)
         const std::string text = shown[0].text.toStdString();
         EXPECT_NE(text.find(missing + "/"), std::string::npos) << text;
         EXPECT_NE(text.find(std::string(".") + (mode == std::string("bmp") ? "bmp" : "jpg")), std::string::npos) << text;
-        EXPECT_NE(text.find("No such file or directory"), std::string::npos) << text;
+        EXPECT_NE(text.find("文件夹或文件不存在"), std::string::npos) << text;
         EXPECT_EQ(window->mainCanvas()->picture(), picture);
         EXPECT_FALSE(fs::exists(missing));
+    }
+}
+
+TEST_F(AutoSave, CapturesInARowEachKeepTheirOwnFile)
+{
+    for (const char* mode : {"bmp", "jpg"}) {
+        SCOPED_TRACE(mode);
+        for (const fs::path& file : filesIn(shots()))
+            fs::remove(file);
+        writeSettings("auto", shots().string(), mode);
+        std::vector<BmpImage> pictures;
+        for (int i = 0; i < 5; ++i) {
+            pictures.push_back(setCanvasPicture(20 + i, 10));
+            AutoSaveCapture();
+        }
+        const auto saved = filesIn(shots());
+        ASSERT_EQ(saved.size(), 5u);
+        std::set<std::string> sizes;
+        for (const fs::path& file : saved) {
+            EXPECT_TRUE(isTimeStamped(file, std::string(".") + mode)) << file;
+            sizes.insert(identify(file));
+        }
+        EXPECT_EQ(sizes.size(), 5u) << "a capture replaced another";
+    }
+}
+
+TEST_F(AutoSave, AnEmptySelectionSavesNothingAndSaysNothing)
+{
+    const std::pair<int, int> sizes[] = {{0, 0}, {0, 30}, {30, 0}, {-3, -3}};
+    for (const char* mode : {"bmp", "jpg"}) {
+        writeSettings("auto", shots().string(), mode);
+        for (const auto& [w, h] : sizes) {
+            SCOPED_TRACE(std::string(mode) + " " + std::to_string(w) + "x" + std::to_string(h));
+            moveControl(*window->mainCanvas(), 0, 0, w, h);
+            ScriptedResponder::clearShownMessages();
+            AutoSaveCapture();
+            EXPECT_TRUE(filesIn(shots()).empty());
+            EXPECT_TRUE(ScriptedResponder::shownMessages().empty());
+        }
     }
 }

@@ -118,7 +118,10 @@ std::vector<ScreenPoint> waitForToolbarButtons(XSession& session, unsigned long 
 
 void click(const XSession& session, ScreenPoint point)
 {
-    session.xdotool("mousemove --sync " + std::to_string(point.x) + " " + std::to_string(point.y) + " click 1");
+    const std::string x = std::to_string(point.x), y = std::to_string(point.y);
+    // mousemove --sync waits for the pointer to move: 15 s in vain when it is there already.
+    const bool there = session.xdotool("getmouselocation").output.rfind("x:" + x + " y:" + y + " ", 0) == 0;
+    session.xdotool((there ? std::string() : "mousemove --sync " + x + " " + y + " ") + "click 1");
 }
 
 std::string windowStates(const XSession& session, unsigned long window)
@@ -149,11 +152,29 @@ bool waitUntilActive(const XSession& session, unsigned long window)
     return XSession::waitUntil([&] { return activeWindow(session) == window; }, std::chrono::seconds(10));
 }
 
+namespace {
+
+// The ids of the visible pop-ups; an X error's text when the search died on a window that went away.
+std::string popupSearch(const XSession& session)
+{
+    return session.xdotool("search --onlyvisible --maxdepth 1 --classname '^vornakel$' 2>&1").output;
+}
+
+} // namespace
+
 bool waitForPopup(const XSession& session)
 {
     return XSession::waitUntil(
-        [&] { return !session.xdotool("search --onlyvisible --maxdepth 1 --classname '^vornakel$'").output.empty(); },
+        [&] {
+            const std::string found = popupSearch(session);
+            return !found.empty() && found.find("X Error") == std::string::npos;
+        },
         std::chrono::seconds(10));
+}
+
+bool waitForNoPopup(const XSession& session)
+{
+    return XSession::waitUntil([&] { return popupSearch(session).empty(); }, std::chrono::seconds(10));
 }
 
 bool chooseFileInDialog(XSession& session, const std::string& title, const std::string& path)

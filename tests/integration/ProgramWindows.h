@@ -9,6 +9,10 @@
 
 namespace vornakel::testing {
 
+// Titles of MainWindow and of the program's message boxes.
+inline const std::string kMainWindowTitle = "VornakelV1.2";
+inline const std::string kMessageBoxTitle = "Vornakel";
+
 struct ChildWindow {
     unsigned long id = 0;
     XSession::Geometry geometry; // absolute place, size
@@ -56,6 +60,8 @@ bool waitUntilActive(const XSession& session, unsigned long window);
 // Waits until one of the program's pop-up windows shows: a visible top-level window the window
 // manager does not frame. A tooltip is one too, so keep the pointer off the program's controls.
 bool waitForPopup(const XSession& session);
+// Waits until none of the program's pop-up windows shows.
+bool waitForNoPopup(const XSession& session);
 
 // Answers the program's file dialog of this title: types the path into its focused name field
 // and confirms with Return. True once the dialog has closed.
