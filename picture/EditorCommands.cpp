@@ -106,7 +106,13 @@ void PictureProcessorWindow::openPicture()
     const auto path = askOpenFileName(this, pictureOpenDialog());
     if (!path)
         return;
-    std::vector<std::uint8_t> bytes = readWholeFile(path->toStdString());
+    BoundedRead file = readRegularFile(path->toStdString(), kMaxPictureFileBytes);
+    if (file.problem != BoundedRead::Problem::None) {
+        // A FIFO, a device or a file no picture could fill is no picture; nothing waits on it.
+        showMessageBox(this, QString::fromUtf8(kUnreadablePictureMessage), 16);
+        return;
+    }
+    std::vector<std::uint8_t> bytes = std::move(file.bytes);
     const LoadedPicture loaded = Picture::loadChecked(bytes);
     if (loaded.picture.isNull()) {
         // Keep the picture and the undo state as they are rather than show an empty, partial or

@@ -8,6 +8,8 @@
 
 #include <array>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace vornakel;
 using namespace vornakel::testing;
@@ -110,6 +112,23 @@ struct Editor {
     unsigned long window = 0;
     std::vector<ScreenPoint> buttons;
 
+    // Starts the program and opens PictureProcessorWindow from MainWindow's toolbar.
+    bool start()
+    {
+        session.startProgram();
+        const unsigned long mainWindow = session.waitForWindow(kMainTitle);
+        const auto mainButtons = mainWindow ? waitForToolbarButtons(session, mainWindow, kMainButtons)
+                                            : std::vector<ScreenPoint>{};
+        if (mainButtons.size() != kMainButtons)
+            return false;
+        click(session, mainButtons[kMainProcessorButton]);
+        window = session.waitForWindow(kEditorTitle);
+        if (window == 0 || !waitUntilMaximised(session, window))
+            return false;
+        buttons = waitForToolbarButtons(session, window, kEditorButtons);
+        return buttons.size() == kEditorButtons;
+    }
+
     bool openFile(const std::string& path)
     {
         click(session, buttons[kEditorOpenButton]);
@@ -169,17 +188,8 @@ TEST(PictureOpening, LargePhotosOpenWholeAndWhatCannotBeShownExactlyIsRefused)
     for (const OpeningCase& c : cases)
         ASSERT_TRUE(c.make(session, c.file)) << c.what;
 
-    session.startProgram();
-    const unsigned long mainWindow = session.waitForWindow(kMainTitle);
-    ASSERT_NE(mainWindow, 0u);
-    const auto mainButtons = waitForToolbarButtons(session, mainWindow, kMainButtons);
-    ASSERT_EQ(mainButtons.size(), kMainButtons);
-    click(session, mainButtons[kMainProcessorButton]);
-    Editor editor{session, session.waitForWindow(kEditorTitle), {}};
-    ASSERT_NE(editor.window, 0u);
-    ASSERT_TRUE(waitUntilMaximised(session, editor.window));
-    editor.buttons = waitForToolbarButtons(session, editor.window, kEditorButtons);
-    ASSERT_EQ(editor.buttons.size(), kEditorButtons);
+    Editor editor{session};
+    ASSERT_TRUE(editor.start());
 
     int saved = 0;
     for (const OpeningCase& c : cases) {
@@ -223,5 +233,30 @@ TEST(PictureOpening, LargePhotosOpenWholeAndWhatCannotBeShownExactlyIsRefused)
         if (savedFiles.size() == 2) {
             EXPECT_EQ(readWholeFile(savedFiles[0]), readWholeFile(savedFiles[1])) << "differs between openings";
         }
+    }
+}
+
+// A FIFO and a device under picture names: the open neither waits for a writer nor reads without
+// end; the usual message comes at once, and the program goes on working.
+TEST(PictureOpening, WhatIsNotAFileIsRefusedAtOnce)
+{
+    XSession session(withProgram());
+    writeIniValue(session.programPath("config.ini"), "Notice", "Host", "127.0.0.1:9");
+    const std::string dir = session.directory();
+    const std::string earlierPath = dir + "/earlier.bmp";
+    ASSERT_TRUE(writeWholeFile(earlierPath, filledBmp(kEarlierWidth, kEarlierHeight, kEarlierColour)));
+    ASSERT_EQ(::mkfifo((dir + "/fifo.bmp").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink("/dev/zero", (dir + "/zero.bmp").c_str()), 0);
+
+    Editor editor{session};
+    ASSERT_TRUE(editor.start());
+
+    for (const char* name : {"fifo.bmp", "zero.bmp"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(editor.openFile(dir + "/" + name));
+        EXPECT_TRUE(editor.dismissMessage(std::chrono::seconds(10))) << "no message within seconds";
+        ASSERT_TRUE(editor.openFile(earlierPath));
+        EXPECT_TRUE(XSession::waitUntil([&] { return editor.showsCanvasOfSize(kEarlierWidth, kEarlierHeight); }))
+            << "the program no longer answers";
     }
 }
