@@ -117,9 +117,13 @@ struct IniLines {
     std::string lineEnd = "\n";
 };
 
+// Settings are a few lines; a larger file is damaged and counts as empty, so that it cannot hold
+// the program's start.
+constexpr std::uint64_t kMaxIniBytes = 1 << 20;
+
 IniLines loadLines(const std::string& path)
 {
-    const auto raw = readWholeFile(path);
+    const auto raw = readRegularFile(path, kMaxIniBytes).bytes;
     std::string text = textFromFileBytes(std::string(raw.begin(), raw.end()));
     if (text.size() >= 3 && text.compare(0, 3, "\xEF\xBB\xBF") == 0)
         text.erase(0, 3);

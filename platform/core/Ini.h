@@ -2,7 +2,9 @@
 // INI files read and written one key at a time, like the Windows profile calls: a write changes
 // or adds one line and keeps every other line. Files are written in UTF-8; a file whose bytes are
 // not valid UTF-8 is read as GBK (files carried over from the Windows program). Section and key
-// names compare case-insensitively (ASCII), as on Windows. Pure code: no Qt, no X11.
+// names compare case-insensitively (ASCII), as on Windows. A file of more than 1 MiB, or one that
+// is not a regular file, is damaged: it reads as empty, and a write replaces it with a new file.
+// Pure code: no Qt, no X11.
 #include <string>
 
 namespace vornakel {

@@ -80,3 +80,20 @@ TEST(IniText, BytesThatAreNeitherUtf8NorGbkBecomeReplacementCharacters)
         expected += "\xEF\xBF\xBD";
     EXPECT_EQ(textFromFileBytes(many), expected);
 }
+
+// A settings file of more than 1 MiB is damaged: it reads as if missing, and the next write
+// replaces it instead of carrying its bulk along.
+TEST_F(IniTest, AFileOfMoreThanAMegabyteReadsAsEmptyAndIsReplacedByTheNextWrite)
+{
+    std::string big = "[config]\n线路数=2\n";
+    big += std::string((1 << 20) - big.size() + 1, ';');
+    put(big);
+    EXPECT_EQ(readIniValue(path, "config", "线路数", "none"), "none");
+    ASSERT_TRUE(writeIniValue(path, "config", "采样率", "8000"));
+    EXPECT_EQ(get(), "[config]\n采样率=8000\n");
+
+    std::string justFits = "[config]\n线路数=2\n";
+    justFits += std::string((1 << 20) - justFits.size(), ';');
+    put(justFits);
+    EXPECT_EQ(readIniValue(path, "config", "线路数"), "2");
+}
