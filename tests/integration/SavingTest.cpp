@@ -308,10 +308,10 @@ TEST(Saving, APictureThatIsNotSavedIsReportedAndCanBeSavedAgain)
     ASSERT_EQ(waitForToolbarButtons(s.session, s.mainWindow, kMainButtons).size(), kMainButtons);
 
     s.session.xdotool("key F10");
-    EXPECT_TRUE(s.closeMessage({"图片没有保存", missing + "/", ".jpg", "No such file or directory"}));
+    EXPECT_TRUE(s.closeMessage({"图片没有保存", missing + "/", ".jpg", "文件夹或文件不存在"}));
 
     ASSERT_TRUE(s.saveAs(missing + "/a.png"));
-    EXPECT_TRUE(s.closeMessage({"图片没有保存", missing + "/a.png", "No such file or directory"}));
+    EXPECT_TRUE(s.closeMessage({"图片没有保存", missing + "/a.png", "文件夹或文件不存在"}));
 
     ASSERT_TRUE(s.saveAs(s.shots() + "/shot.jpeg"));
     EXPECT_TRUE(s.closeMessage({s.shots() + "/shot.jpeg", "“jpeg”", "bmp、jpg、tiff、png、ppm、pgm、pbm、pcx、pics、sgi"}));
@@ -326,18 +326,23 @@ TEST(Saving, APictureThatIsNotSavedIsReportedAndCanBeSavedAgain)
     ASSERT_TRUE(waitUntilActive(s.session, dialog));
     s.session.xdotool("key ctrl+a");
     s.session.xdotool("type --delay 5 " + shellQuote(s.shots() + "/region2"));
+    // Each step waits for what the last one shows, however slowly the program runs: a click while
+    // the name's completion list shows only closes the list, keys typed before the file type list
+    // has opened land in the name, and a Return before the list has closed goes to the list.
+    ASSERT_TRUE(waitForNoPopup(s.session)) << "the completion list stays open";
     // The file type list lies at the dialog's bottom, between its label and the buttons.
     const auto box = s.session.windowGeometry(dialog);
     ASSERT_TRUE(box);
     click(s.session, {box->x + box->width / 2, box->y + box->height - 24});
-    XSession::sleepMs(500);
+    ASSERT_TRUE(waitForPopup(s.session)) << "the file type list did not open";
     s.session.xdotool("type PNG");
     s.session.xdotool("key Return");
-    XSession::sleepMs(300);
+    ASSERT_TRUE(waitForNoPopup(s.session)) << "the file type list stays open";
     s.session.xdotool("key Return");
     ASSERT_TRUE(s.session.waitForNoWindow(kSaveDialogTitle));
     const std::string png = s.shots() + "/region2.png";
-    ASSERT_TRUE(XSession::waitUntil([&] { return sizeOf(png) != "unreadable"; })) << "no region2.png";
+    ASSERT_TRUE(XSession::waitUntil([&] { return sizeOf(png) != "unreadable"; }))
+        << "no region2.png; the folder holds: " << ::testing::PrintToString(s.savedFiles());
     EXPECT_EQ(s.session.run("/usr/bin/identify -format %m " + shellQuote(png)).output, "PNG");
     EXPECT_EQ(sizeOf(png), "1920x1080");
     EXPECT_FALSE(fs::exists(s.shots() + "/region2.bmp"));

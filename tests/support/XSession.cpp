@@ -411,8 +411,10 @@ unsigned long XSession::waitForWindow(const std::string& title, std::chrono::mil
 
 bool XSession::waitForNoWindow(const std::string& title, std::chrono::milliseconds timeout)
 {
+    // xdotool's search dies of BadWindow when a window goes away under it, printing nothing on
+    // standard output: only a search that ends without a word on either stream found none.
     return waitUntil(
-        [&] { return xdotool("search --onlyvisible --name " + shellQuote("^" + title + "$")).output.empty(); },
+        [&] { return xdotool("search --onlyvisible --name " + shellQuote("^" + title + "$") + " 2>&1").output.empty(); },
         timeout);
 }
 
