@@ -81,17 +81,23 @@ bool PulseCapture::waitUntilReady()
 void PulseCapture::timingUpdated(pa_stream* stream, int success, void* self)
 {
     auto* capture = static_cast<PulseCapture*>(self);
+    capture->refreshAsked_ = false;
     const pa_timing_info* timing = success ? pa_stream_get_timing_info(stream) : nullptr;
     if (!timing || timing->write_index_corrupt || timing->write_index < 0) {
-        capture->timing_ = Timing::Unknown;
+        // A refresh that failed leaves the figures before it in use.
+        if (capture->timing_ == Timing::Asked)
+            capture->timing_ = Timing::Unknown;
         return;
     }
     // The server took these figures a transport time ago; the sample at the write index was
-    // captured one source latency before that. A sink's monitor hands its sound over a sink
-    // latency before it is heard: that sound stands for when it is heard.
+    // captured one source latency before that. A sink's monitor needs no more: the server holds
+    // what the sink renders back from its monitor's streams until it is about to be heard.
     capture->anchorPosition_ = std::uint64_t(timing->write_index);
-    capture->anchorCapturedUs_ = monotonicMicroseconds() - std::int64_t(timing->transport_usec) -
-                                 std::int64_t(timing->source_usec) + std::int64_t(timing->sink_usec);
+    capture->anchorCapturedUs_ =
+        monotonicMicroseconds() - std::int64_t(timing->transport_usec) - std::int64_t(timing->source_usec);
+    capture->nextRefreshPosition_ =
+        capture->anchorPosition_ + std::uint64_t(kRefreshUs) * std::uint64_t(capture->sampleRate_) / 1'000'000 *
+                                       capture->frameBytes_;
     capture->timing_ = Timing::Current;
 }
 
@@ -114,6 +120,14 @@ std::optional<std::int64_t> PulseCapture::capturedAtUs(std::uint64_t position)
     }
     if (timing_ != Timing::Current)
         return std::nullopt;
+    // The source's latency moves under a running stream (a sink waking, another stream joining
+    // or leaving): the figures are asked for again now and then, without waiting for them.
+    if (position >= nextRefreshPosition_ && !refreshAsked_) {
+        if (pa_operation* asked = pa_stream_update_timing_info(stream_, &PulseCapture::timingUpdated, this)) {
+            pa_operation_unref(asked);
+            refreshAsked_ = true;
+        }
+    }
     const std::int64_t framesAfterAnchor = (std::int64_t(position) - std::int64_t(anchorPosition_)) /
                                            std::int64_t(frameBytes_);
     return anchorCapturedUs_ + framesAfterAnchor * 1'000'000 / sampleRate_;

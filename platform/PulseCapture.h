@@ -31,13 +31,16 @@ public:
 
     // Called with each block in order and the moment, in microseconds of CLOCK_MONOTONIC, that the
     // sample after it was captured; none while the server has not yet told how late its sound
-    // comes (its first word on that may date from before the source began to deliver). A gap the
+    // comes (its first word on that may date from before the source began to deliver). The
+    // moments follow the server's figures, asked for anew every kRefreshUs of sound. A gap the
     // server reports comes as silence.
     using Receiver =
         std::function<void(std::span<const std::uint8_t> block, std::optional<std::int64_t> endCapturedUs)>;
     // Waits until sound comes and hands over all there is. False once the stream has ended (the
     // server went away, or cancel() was called); it has nothing more to give.
     bool readAvailable(const Receiver& receive);
+
+    static constexpr std::int64_t kRefreshUs = 250'000;
 
     // Ends every wait, a slow or silent server's included: open and readAvailable return false
     // from then on.
@@ -64,6 +67,8 @@ private:
     enum class Timing { Unknown, Asked, Current } timing_ = Timing::Unknown;
     std::uint64_t anchorPosition_ = 0;
     std::int64_t anchorCapturedUs_ = 0;
+    std::uint64_t nextRefreshPosition_ = 0;
+    bool refreshAsked_ = false;
 };
 
 } // namespace vornakel

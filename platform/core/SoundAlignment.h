@@ -3,9 +3,12 @@
 // that moment: the stream's blocks carry the moment their last sample was captured, from which the
 // capture moment of the stream's first sample is estimated; sound from before the origin is
 // dropped, and silence fills in for the time between the origin and the start of capture. The
-// offset is found once, from the first blocks, and then kept. Pure code: no Qt, no X11.
+// offset is found from the first blocks, and afterwards follows the blocks' times when they
+// settle elsewhere (a source whose latency moved, a clock that drifts): silence is put in or
+// frames are dropped there. Pure code: no Qt, no X11.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <optional>
 #include <span>
 #include <vector>
@@ -28,7 +31,7 @@ public:
     // At the end of the stream: what is still held, aligned when the origin is known, else as it is.
     std::span<const std::uint8_t> finish();
 
-    // The offset applied, in sample frames: positive for silence put in front, negative for frames
+    // The offset applied so far, in sample frames: positive for silence put in, negative for frames
     // dropped. Nothing before it has been found.
     std::optional<std::int64_t> offsetFrames() const;
 
@@ -39,10 +42,25 @@ public:
     static constexpr std::size_t kEstimates = 5;
     // A larger offset is no measurement but a broken clock or latency: it is not applied.
     static constexpr std::int64_t kMaxOffsetUs = 10'000'000;
+    // Once aligned, the median of the estimates of the last kFollowWindowUs of sound is compared
+    // with the start in use; a difference beyond kFollowToleranceUs is made up at once. One stray
+    // time stamp moves nothing, and small jitter never cuts the sound.
+    static constexpr std::int64_t kFollowWindowUs = 1'000'000;
+    static constexpr std::int64_t kFollowToleranceUs = 15'000;
+    static constexpr std::int64_t kFollowEstimates = 64; // in the window, at most
 
 private:
+    struct Estimate {
+        std::int64_t framesSeen; // the stream's frames up to the block it came with
+        std::int64_t startUs;    // when the stream's first frame was captured, by that block
+    };
+
     void align();
+    // Keeps the block's estimate of the stream's start in the window; false when it was left out.
+    bool noteEstimate(std::int64_t endCapturedUs);
+    void follow();
     void keepBytes(std::span<const std::uint8_t> bytes);
+    std::int64_t usToFrames(std::int64_t us) const;
 
     std::size_t frameBytes_;
     int sampleRate_;
@@ -54,6 +72,9 @@ private:
     std::vector<std::uint8_t> out_;
     std::optional<std::int64_t> offsetFrames_;
     std::int64_t bytesToDrop_ = 0;
+    // The stream start the offset stands for, once aligned, and the estimates of the last blocks.
+    std::optional<std::int64_t> startInUseUs_;
+    std::deque<Estimate> recent_;
 };
 
 } // namespace vornakel

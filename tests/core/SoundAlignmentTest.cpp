@@ -163,3 +163,45 @@ TEST(SoundAlignment, AbsurdServerTimesAreNoMeasurement)
         EXPECT_EQ(kept, 10 * kBlock);
     }
 }
+
+TEST(SoundAlignment, FollowsTimesThatSettleElsewhere)
+{
+    // A stream captured from the origin on whose blocks' times move by shiftUs from block 50 on
+    // (150 blocks of 20 ms): a lasting move is made up once, by silence or by dropped frames,
+    // and the sound after it stands for its new time; jitter and strays move nothing.
+    struct Case {
+        const char* name;
+        std::int64_t shiftUs;
+        bool lasting; // else only block 50 is off
+        bool jitter;  // every other block 10 ms late besides
+        std::int64_t expectedOffset;
+    };
+    const Case cases[] = {
+        {"captured 40 ms later from the middle on", 40'000, true, false, 320},
+        {"captured 40 ms earlier from the middle on", -40'000, true, false, -320},
+        {"a move within the tolerance", 10'000, true, false, 0},
+        {"one block 300 ms late", 300'000, false, false, 0},
+        {"10 ms jitter", 0, true, true, 0},
+        {"10 ms jitter and a 40 ms move", 40'000, true, true, 320},
+    };
+    constexpr int kBlocks = 150;
+    constexpr int kMoveBlock = 50;
+    constexpr std::size_t kTotal = std::size_t(kBlocks) * kBlock;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SoundAlignment alignment(1, kRate, 0x80);
+        alignment.setOrigin(1'000'000);
+        const FedStream run = feed(alignment, 1'000'000, kBlocks, [&](int b) -> std::optional<std::int64_t> {
+            const bool moved = c.lasting ? b >= kMoveBlock : b == kMoveBlock;
+            return (moved ? c.shiftUs : 0) + (c.jitter && b % 2 ? 10'000 : 0);
+        });
+        ASSERT_EQ(run.offset, c.expectedOffset);
+        ASSERT_EQ(run.kept.size(), std::size_t(std::int64_t(kTotal) + c.expectedOffset));
+        // Untouched before the move, and in step with the new times from a second after it.
+        for (std::size_t i = 0; i < std::size_t(kMoveBlock) * kBlock; ++i)
+            ASSERT_EQ(run.kept[i], frameValue(i)) << "byte " << i;
+        const std::size_t settledFrom = std::size_t(kMoveBlock + 50) * kBlock;
+        for (std::size_t i = settledFrom; i < kTotal; ++i)
+            ASSERT_EQ(run.kept[std::size_t(std::int64_t(i) + c.expectedOffset)], frameValue(i)) << "frame " << i;
+    }
+}

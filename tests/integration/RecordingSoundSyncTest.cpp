@@ -13,7 +13,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 #include <stdexcept>
+#include <thread>
+#include <vector>
 #include <xcb/xcb.h>
 
 using namespace vornakel;
@@ -121,15 +124,72 @@ private:
 
 double milliseconds(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
-class RecordingSoundSync : public ::testing::TestWithParam<SoundFormat> {};
+// What plays into the recorded sink around one recording.
+enum class Playback {
+    // Nothing: the sink is suspended as the recording starts and wakes for it; a low-latency
+    // stream starts after the recording (a user pressing record, then starting a video).
+    StartsAfterRecording,
+    // A low-latency stream plays from before the recording.
+    LowLatencyFromBefore,
+    // A 200 ms stream plays from before and beeps first; a low-latency one joins before the
+    // second beep, and the sink's latency drops under the running recording.
+    SlowThenFastJoins,
+};
+
+const char* playbackName(Playback playback)
+{
+    switch (playback) {
+    case Playback::StartsAfterRecording:
+        return "sink waking, stream after the start";
+    case Playback::LowLatencyFromBefore:
+        return "low-latency stream from before";
+    case Playback::SlowThenFastJoins:
+        return "slow stream, fast one joining";
+    }
+    return "";
+}
+
+constexpr int kSlowStreamLatencyMs = 200;
+
+// One run of the program: its recordings in order, the first started as soon as the program's
+// window shows.
+struct ProgramRun {
+    SoundFormat format;
+    std::vector<Playback> recordings;
+};
+
+// The streams playing into the sink; the one that beeps is the latest to join.
+class Players {
+public:
+    explicit Players(std::string server) : server_(std::move(server)) {}
+
+    void join(int latencyMs) { playing_.push_back(std::make_unique<BeepPlayer>(server_, latencyMs)); }
+    void stopAll() { playing_.clear(); }
+    bool any() const { return !playing_.empty(); }
+    BeepPlayer& beeper() { return *playing_.back(); }
+
+private:
+    std::string server_;
+    std::vector<std::unique_ptr<BeepPlayer>> playing_;
+};
+
+bool sinkSuspended(const XSession& session)
+{
+    return session.run("pactl list sinks short | grep -q SUSPENDED").exitCode == 0;
+}
+
+class RecordingSoundSync : public ::testing::TestWithParam<ProgramRun> {};
 
 } // namespace
 
 // The screen flashes while a beep sounds into the recorded source; in the file the beep starts
-// where the frame of the flash is, for the first and for a later recording of one program run.
+// where the frame of the flash is, within the band a viewer takes as in step: the sound at most
+// 40 ms ahead of its picture and at most 60 ms behind it. Whatever plays, and however soon after
+// the program's start the recording begins.
 TEST_P(RecordingSoundSync, BeepStartsWithTheFlashOfTheSameMoment)
 {
-    const SoundFormat format = GetParam();
+    const ProgramRun run = GetParam();
+    const SoundFormat format = run.format;
     XSession session(withProgram({.withSound = true, .recordPlayedSound = true, .screen = "800x600x24"}));
     writeIniValue(session.programPath("config.ini"), "Notice", "Host", "127.0.0.1:9");
     const std::string settings = session.programPath("配置.ini");
@@ -138,33 +198,57 @@ TEST_P(RecordingSoundSync, BeepStartsWithTheFlashOfTheSameMoment)
     writeIniValue(settings, "config", "采样大小", std::to_string(format.bits));
     RootPainter root(session.display());
     root.paint(0);
-    BeepPlayer beeper(session.pulseServer());
+    Players players(session.pulseServer());
+    if (run.recordings.front() == Playback::StartsAfterRecording)
+        ASSERT_TRUE(XSession::waitUntil([&] { return sinkSuspended(session); }, std::chrono::seconds(10)));
+    else
+        players.join(BeepPlayer::kLowLatencyMs);
     session.startProgram();
     const unsigned long window = session.waitForWindow("VornakelV1.2");
     ASSERT_NE(window, 0u);
 
-    for (int recording = 1; recording <= 2; ++recording) {
-        SCOPED_TRACE("recording " + std::to_string(recording));
-        if (recording > 1)
+    for (std::size_t recording = 1; recording <= run.recordings.size(); ++recording) {
+        const Playback playback = run.recordings[recording - 1];
+        SCOPED_TRACE("recording " + std::to_string(recording) + ": " + playbackName(playback));
+        if (recording > 1) {
+            switch (playback) {
+            case Playback::StartsAfterRecording:
+                players.stopAll();
+                ASSERT_TRUE(XSession::waitUntil([&] { return sinkSuspended(session); }, std::chrono::seconds(10)));
+                break;
+            case Playback::LowLatencyFromBefore:
+                if (!players.any())
+                    players.join(BeepPlayer::kLowLatencyMs);
+                break;
+            case Playback::SlowThenFastJoins:
+                players.stopAll();
+                players.join(kSlowStreamLatencyMs);
+                break;
+            }
             session.xdotool("windowactivate --sync " + std::to_string(window));
+        }
         ASSERT_TRUE(waitUntilActive(session, window));
         ASSERT_TRUE(clickStartRecording(session, window));
         const std::string name = "sync" + std::to_string(recording);
         ASSERT_TRUE(chooseFileInDialog(session, "请输入文件名", name));
         const std::string file = session.programPath("录象文件/" + name + ".exe");
         ASSERT_TRUE(XSession::waitUntil([&] { return fileExists(file); }));
-        XSession::sleepMs(1500);
+        if (playback == Playback::StartsAfterRecording)
+            players.join(BeepPlayer::kLowLatencyMs);
+        XSession::sleepMs(1000);
 
         std::vector<Cue> cues;
         for (int flash = 0; flash < 2; ++flash) {
             Cue cue;
-            cue.heardAt = beeper.beep();
+            cue.heardAt = players.beeper().beep();
             std::this_thread::sleep_until(cue.heardAt);
             cue.flashedAt = root.paint(0xFFFFFF);
             cues.push_back(cue);
             XSession::sleepMs(400);
             root.paint(0);
-            XSession::sleepMs(1600);
+            if (flash == 0 && playback == Playback::SlowThenFastJoins)
+                players.join(BeepPlayer::kLowLatencyMs);
+            XSession::sleepMs(1000);
         }
         session.xdotool("key F5");
         // Finished once the decoder takes the whole file.
@@ -188,13 +272,20 @@ TEST_P(RecordingSoundSync, BeepStartsWithTheFlashOfTheSameMoment)
             const double made = milliseconds(cues[i].heardAt - cues[i].flashedAt);
             const double recorded = beeps[i] - double(flashes[i]);
             const double offset = recorded - made;
-            std::cout << "[ sync ] " << formatName(format) << " recording " << recording << " flash " << i + 1
-                      << ": sound offset " << offset << " ms\n";
-            EXPECT_NEAR(offset, 0.0, 50.0) << "flash at " << flashes[i] << " ms, beep at " << beeps[i] << " ms";
+            std::cout << "[ sync ] " << formatName(format) << " recording " << recording << " ("
+                      << playbackName(playback) << ") flash " << i + 1 << ": sound offset " << offset << " ms\n";
+            EXPECT_GE(offset, -40.0) << "flash at " << flashes[i] << " ms, beep at " << beeps[i] << " ms";
+            EXPECT_LE(offset, 60.0) << "flash at " << flashes[i] << " ms, beep at " << beeps[i] << " ms";
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, RecordingSoundSync,
-                         ::testing::Values(SoundFormat{2, 44100, 16}, SoundFormat{1, 8000, 8}),
-                         [](const auto& info) { return formatName(info.param); });
+// Each run starts the program anew; the cases are spread over the two formats so that every
+// kind of playback meets both a first and a later recording.
+INSTANTIATE_TEST_SUITE_P(
+    Runs, RecordingSoundSync,
+    ::testing::Values(ProgramRun{{2, 44100, 16},
+                          {Playback::StartsAfterRecording, Playback::LowLatencyFromBefore, Playback::SlowThenFastJoins}},
+                      ProgramRun{{1, 8000, 8},
+                          {Playback::LowLatencyFromBefore, Playback::StartsAfterRecording, Playback::SlowThenFastJoins}}),
+    [](const auto& info) { return formatName(info.param.format); });

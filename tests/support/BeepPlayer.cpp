@@ -13,7 +13,6 @@ namespace vornakel::testing {
 namespace {
 
 constexpr int kBlockFrames = BeepPlayer::kRate / 200; // 5 ms
-constexpr pa_usec_t kTargetLatencyUs = 20'000;
 
 pa_sample_spec sampleSpec()
 {
@@ -26,12 +25,12 @@ pa_sample_spec sampleSpec()
 
 } // namespace
 
-BeepPlayer::BeepPlayer(const std::string& server)
+BeepPlayer::BeepPlayer(const std::string& server, int latencyMs)
 {
     const pa_sample_spec spec = sampleSpec();
     pa_buffer_attr attributes{};
     attributes.maxlength = std::uint32_t(-1);
-    attributes.tlength = std::uint32_t(pa_usec_to_bytes(kTargetLatencyUs, &spec));
+    attributes.tlength = std::uint32_t(pa_usec_to_bytes(pa_usec_t(latencyMs) * 1000, &spec));
     attributes.prebuf = std::uint32_t(-1);
     attributes.minreq = std::uint32_t(-1);
     attributes.fragsize = std::uint32_t(-1);

@@ -1,6 +1,6 @@
 #pragma once
-// Plays short beeps into a sound server's default sink at known moments: a playback stream of low
-// latency runs silence from the start, so a beep is heard a measured time after it is queued.
+// Plays short beeps into a sound server's default sink at known moments: a playback stream runs
+// silence from the start, so a beep is heard a measured time after it is queued.
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -19,8 +19,11 @@ public:
     static constexpr int kBeepHz = 1000;
     static constexpr int kBeepMs = 120;
 
-    // Connects to the server; throws std::runtime_error when it cannot.
-    explicit BeepPlayer(const std::string& server);
+    static constexpr int kLowLatencyMs = 20;
+
+    // Connects to the server with a stream that keeps about latencyMs of sound queued (a video
+    // player keeps more than a call); throws std::runtime_error when it cannot.
+    explicit BeepPlayer(const std::string& server, int latencyMs = kLowLatencyMs);
     ~BeepPlayer();
     BeepPlayer(const BeepPlayer&) = delete;
     BeepPlayer& operator=(const BeepPlayer&) = delete;

@@ -310,6 +310,8 @@ void XSession::startSound()
                << "load-module module-sine-source source_name=sine440 rate=44100 frequency=440\n"
                << "set-default-sink nullsink\nset-default-source "
                << (options_.recordPlayedSound ? "nullsink.monitor" : "sine440") << "\n";
+        if (options_.recordPlayedSound)
+            script << "load-module module-suspend-on-idle timeout=1\n";
     }
     pulsePid_ = spawn({"pulseaudio", "-n", "-F", directory_ + "/test.pa", "--daemonize=no", "--exit-idle-time=-1",
                        "--use-pid-file=no", "--log-target=stderr"},

@@ -48,7 +48,8 @@ public:
         bool withWindowManager = true;
         bool withSound = false;
         // The default source is the monitor of the default sink, so that what a test plays is
-        // recorded, instead of the 440 Hz tone.
+        // recorded, instead of the 440 Hz tone. The sink suspends after a second with nothing to
+        // play or record, as on a desktop.
         bool recordPlayedSound = false;
         std::string screen = "1920x1080x24"; // Xvfb's -screen 0 argument
         // Monitors that divide the screen, each as `xrandr --setmonitor` takes its geometry
