@@ -23,6 +23,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 namespace vornakel {
@@ -126,6 +127,11 @@ void LaunchRecordingThread(const std::string& path)
     PreviousSnapshot.assign(bmpFileSize(width, height), 0);
     StopRequested = false;
     ControlAudioRecorder(1);
+    // The toolkit ends the process by exit() when its X connection breaks (a logout, a crash of
+    // the X server, a dropped remote session), bypassing the event loop: a running recording is
+    // finished there. exit() destroys the statics made after this registration before it runs
+    // it, so it comes once the start has made what the recording thread uses.
+    [[maybe_unused]] static const bool finishedAtExit = std::atexit(finishRecordingThread) == 0;
     recordingThreadEnded = false;
     recordingThread = std::thread([] {
         RecordingThreadEntry();
@@ -177,12 +183,17 @@ void FinishRecordingAtExit()
     waitForRecordingThread();
 }
 
+void finishRecordingThread()
+{
+    if (!recordingThread.joinable())
+        return;
+    RequestRecordingStop();
+    recordingThread.join();
+}
+
 void FreeRecordingGlobals()
 {
-    if (recordingThread.joinable()) {
-        RequestRecordingStop();
-        recordingThread.join();
-    }
+    finishRecordingThread();
     releaseBuffer(RecordingPath);
     releaseBuffer(FrameBuffer);
     releaseBuffer(PreviousSnapshot);

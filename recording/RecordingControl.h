@@ -36,6 +36,9 @@ bool recordingThreadAlive();
 void waitForRecordingThread();
 // At program exit: stops a running recording and waits until its file is finished.
 void FinishRecordingAtExit();
+// Stops a recording thread that is still alive and waits until it has finished its file, without
+// processing events: for exits where the event loop no longer runs.
+void finishRecordingThread();
 // At program exit, after FinishRecordingAtExit: stops and waits for a recording thread that is
 // still alive (without processing events), then releases the buffers in the order RecordingPath,
 // FrameBuffer, PreviousSnapshot, CurrentSnapshot.

@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace vornakel;
@@ -125,6 +126,36 @@ TEST_F(RecordingEnds, ExitSignalsFinishTheRecordingAndEndTheProgram)
             expectFinishedAndPlayable(file);
     }
 }
+
+// A logout or a crash of the X server 6 s into a recording, alone or with the sound server.
+struct RecordingOutlivingItsXServer : RecordingEnds, ::testing::WithParamInterface<bool> {};
+
+TEST_P(RecordingOutlivingItsXServer, IsFinishedAndTheProgramEndsWithoutACrash)
+{
+    ASSERT_NO_FATAL_FAILURE(startProgram());
+    const std::string file = recordingsFolder() + "/x-gone.exe";
+    ASSERT_NO_FATAL_FAILURE(startRecording(file));
+    ASSERT_TRUE(XSession::waitUntil([&] { return fileExists(file); })) << "no recording file";
+    const auto started = std::chrono::steady_clock::now();
+    for (int step = 0; std::chrono::steady_clock::now() - started < std::chrono::seconds(6); ++step) {
+        session.run(std::string("xsetroot -solid '") + (step % 2 ? "#204060" : "#a03020") + "'");
+        XSession::sleepMs(250);
+    }
+    if (GetParam())
+        session.endSound();
+    session.endX();
+    const auto status = session.waitProgramStatus(std::chrono::seconds(60));
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_FALSE(WIFSIGNALED(*status)) << "ended by signal " << WTERMSIG(*status);
+    recording::DecodedRecording decoded;
+    ASSERT_NO_THROW(decoded = recording::decodeRecording(readWholeFile(file))) << "the file was not finished";
+    ASSERT_FALSE(decoded.frames.empty());
+    EXPECT_GE(decoded.frames.back().header.elapsedMs, 4000);
+    EXPECT_GT(decoded.wav.size(), 44u) << "no sound";
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, RecordingOutlivingItsXServer, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "SoundAndXServerEndTogether" : "XServerEnds"; });
 
 TEST_F(RecordingEnds, AFolderThatCannotTakeTheFileIsReportedAndNothingStarts)
 {

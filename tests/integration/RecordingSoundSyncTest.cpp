@@ -158,6 +158,8 @@ struct ProgramRun {
     std::vector<Playback> recordings;
 };
 
+void PrintTo(const ProgramRun& run, std::ostream* out) { *out << formatName(run.format); }
+
 // The streams playing into the sink; the one that beeps is the latest to join.
 class Players {
 public:

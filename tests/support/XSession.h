@@ -95,6 +95,9 @@ public:
     pid_t programPid() const { return programPid_; }
     // What the program that ended last used (its peak memory in ru_maxrss, in KB).
     const rusage& programUsage() const { return programUsage_; }
+    // Ends the X server under the running program, as a logout or a crash of the server does.
+    void endX() { stop(xPid_); }
+    void endSound() { stop(pulsePid_); }
 
     // Waits until a visible window with this exact title exists; its id or 0.
     unsigned long waitForWindow(const std::string& title, std::chrono::milliseconds timeout = std::chrono::seconds(20));
