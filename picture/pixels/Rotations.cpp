@@ -11,10 +11,11 @@ namespace vornakel::pixels {
 
 namespace {
 
-// Result rows that a quarter turn builds at a time: a band of them (about 0.4 MB for a 2160-pixel
-// high source) stays in the second-level cache while the source is read once down its rows, with
-// room left for the source lines read ahead of the band.
-constexpr std::size_t kBandRows = 64;
+// Result rows that a quarter turn builds at a time: a band of them (about 0.8 MB for a 2160-pixel
+// high source) stays in the second-level cache while the source is read once down its rows. Each
+// band reads a piece of every source row, each on a page of its own, so fewer bands mean fewer
+// page walks; 64 to 256 rows measured, 128 the fastest.
+constexpr std::size_t kBandRows = 128;
 // How many groups of 8 source rows ahead the source is fetched; rows far apart defeat the
 // hardware prefetchers.
 constexpr std::size_t kPrefetchGroups = 2;
