@@ -68,7 +68,9 @@ void MainWindow::setScrollMaxima(int horizontal, int vertical)
 
 void MainWindow::SetMainScrollRanges()
 {
-    setScrollMaxima(canvas_->width() - pictureBox_->width() + 3, canvas_->height() - pictureBox_->height() + 3);
+    // In device pixels, the canvas's own unit: on a scaled desktop the box holds more of the picture.
+    const QSize box = pixelSize(*pictureBox_);
+    setScrollMaxima(canvas_->width() - box.width() + 3, canvas_->height() - box.height() + 3);
 }
 
 void MainWindow::resetScrollPositions()
@@ -92,13 +94,13 @@ void MainWindow::OnMainResized()
 
 void MainWindow::OnMainHScroll()
 {
-    if (canvas_->width() > pictureBox_->width())
+    if (canvas_->width() > pixelSize(*pictureBox_).width())
         moveControl(*canvas_, -hScrollBar_->value());
 }
 
 void MainWindow::OnMainVScroll()
 {
-    if (canvas_->height() > pictureBox_->height())
+    if (canvas_->height() > pixelSize(*pictureBox_).height())
         moveControl(*canvas_, {}, -vScrollBar_->value());
 }
 

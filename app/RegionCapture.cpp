@@ -91,7 +91,8 @@ void OnOverlayCreated()
 {
     RegionOverlay* overlay = regionOverlay();
     ScreenCapture& screen = uiScreenCapture();
-    moveControl(*overlay, 0, 0, screen.width(), screen.height());
+    // The window in logical pixels, its canvas in the screen's own.
+    moveControl(*overlay, 0, 0, logicalPixels(*overlay, screen.width()), logicalPixels(*overlay, screen.height()));
     moveControl(overlay->overlayCanvas(), 0, 0, screen.width(), screen.height());
     SelectionDragging = 0;
 }

@@ -209,9 +209,10 @@ void AdjustDialog::LoadAdjustPreview()
         else
             moveControl(*beforeCanvas_, {}, {}, std::max(1, int(std::trunc((w / h) * beforeCanvas_->height()))));
     }
-    moveControl(*beforeCanvas_, centredOffset(beforeBox_->width(), beforeCanvas_->width()),
-                centredOffset(beforeBox_->height(), beforeCanvas_->height()));
-    afterCanvas_->setGeometry(beforeCanvas_->geometry());
+    const QSize box = pixelSize(*beforeBox_);
+    moveControl(*beforeCanvas_, centredOffset(box.width(), beforeCanvas_->width()),
+                centredOffset(box.height(), beforeCanvas_->height()));
+    afterCanvas_->setPixelGeometry(beforeCanvas_->pixelGeometry());
     showPreviewPicture(*beforeCanvas_, picture, false);
     showPreviewPicture(*afterCanvas_, picture, false);
 }

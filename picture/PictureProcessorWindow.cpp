@@ -129,15 +129,18 @@ PictureProcessorWindow::PictureProcessorWindow(Canvas& mainCanvas, QWidget* pare
 
 void PictureProcessorWindow::centreCanvasInBox()
 {
-    centredLeft_ = centredOffset(pictureBox_->width(), canvas_->width());
-    centredTop_ = centredOffset(pictureBox_->height(), canvas_->height());
+    // In device pixels, the canvas's own unit.
+    const QSize box = pixelSize(*pictureBox_);
+    centredLeft_ = centredOffset(box.width(), canvas_->width());
+    centredTop_ = centredOffset(box.height(), canvas_->height());
     moveControl(*canvas_, centredLeft_, centredTop_);
 }
 
 void PictureProcessorWindow::setScrollMaxima()
 {
-    hScrollBar_->setComputedMaximum(canvas_->width() - pictureBox_->width() + 3);
-    vScrollBar_->setComputedMaximum(canvas_->height() - pictureBox_->height() + 3);
+    const QSize box = pixelSize(*pictureBox_);
+    hScrollBar_->setComputedMaximum(canvas_->width() - box.width() + 3);
+    vScrollBar_->setComputedMaximum(canvas_->height() - box.height() + 3);
 }
 
 void PictureProcessorWindow::setScrollPositions()
@@ -194,7 +197,7 @@ void PictureProcessorWindow::OnEditorResized()
 
 void PictureProcessorWindow::OnEditorHScroll()
 {
-    if (canvas_->width() > pictureBox_->width()) {
+    if (canvas_->width() > pixelSize(*pictureBox_).width()) {
         hScrollPosition_ = hScrollBar_->value();
         moveControl(*canvas_, -hScrollPosition_);
     }
@@ -202,7 +205,7 @@ void PictureProcessorWindow::OnEditorHScroll()
 
 void PictureProcessorWindow::OnEditorVScroll()
 {
-    if (canvas_->height() > pictureBox_->height()) {
+    if (canvas_->height() > pixelSize(*pictureBox_).height()) {
         vScrollPosition_ = vScrollBar_->value();
         moveControl(*canvas_, {}, -vScrollPosition_);
     }

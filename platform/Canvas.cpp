@@ -24,6 +24,68 @@ Canvas::Canvas(QWidget* parent) : QWidget(parent)
     drawing_.fill(Qt::transparent);
 }
 
+qreal pixelRatio(const QWidget& widget) { return widget.devicePixelRatioF(); }
+
+int logicalPixels(const QWidget& widget, int devicePixels)
+{
+    return int(std::ceil(devicePixels / pixelRatio(widget) - 1e-9));
+}
+
+namespace {
+
+int logicalPlace(int devicePixels, qreal ratio) { return int(std::floor(devicePixels / ratio + 1e-9)); }
+
+QSize logicalSizeInDevicePixels(const QWidget& widget)
+{
+    const qreal ratio = pixelRatio(widget);
+    return {int(std::lround(widget.QWidget::width() * ratio)), int(std::lround(widget.QWidget::height() * ratio))};
+}
+
+} // namespace
+
+QSize pixelSize(const QWidget& widget)
+{
+    if (const auto* canvas = qobject_cast<const Canvas*>(&widget))
+        return canvas->size();
+    return logicalSizeInDevicePixels(widget);
+}
+
+QSize Canvas::size() const
+{
+    const QSize logical = QWidget::size();
+    if (QSize(logicalPixels(*this, pixelSize_.width()), logicalPixels(*this, pixelSize_.height())) == logical)
+        return pixelSize_;
+    return logicalSizeInDevicePixels(*this); // sized through QWidget, as a form's layout does
+}
+
+QPoint Canvas::pixelPos() const
+{
+    const qreal ratio = pixelRatio(*this);
+    const QPoint logical = QWidget::pos();
+    if (QPoint(logicalPlace(pixelPos_.x(), ratio), logicalPlace(pixelPos_.y(), ratio)) == logical)
+        return pixelPos_;
+    return {int(std::lround(logical.x() * ratio)), int(std::lround(logical.y() * ratio))};
+}
+
+void Canvas::setPixelGeometry(const QRect& geometry)
+{
+    const qreal ratio = pixelRatio(*this);
+    pixelPos_ = geometry.topLeft();
+    pixelSize_ = geometry.size();
+    QWidget::setGeometry(logicalPlace(geometry.x(), ratio), logicalPlace(geometry.y(), ratio),
+                         logicalPixels(*this, geometry.width()), logicalPixels(*this, geometry.height()));
+    fitDrawingToSize();
+}
+
+QPoint Canvas::screenPixelOrigin() const
+{
+    const QWidget* window = this->window();
+    const QWidget* parent = parentWidget();
+    const QPoint logical = window->geometry().topLeft() + (parent ? parent->mapTo(window, QPoint(0, 0)) : QPoint());
+    const qreal ratio = pixelRatio(*this);
+    return QPoint(int(std::lround(logical.x() * ratio)), int(std::lround(logical.y() * ratio))) + pixelPos();
+}
+
 void Canvas::setBackgroundPicture(const BmpImage& image) { setBackgroundImage(Picture::load(image).image()); }
 
 void Canvas::setBackgroundImage(QImage image)
@@ -168,6 +230,9 @@ void Canvas::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::white);
+    // Picture pixels are device pixels.
+    const qreal ratio = pixelRatio(*this);
+    painter.scale(1 / ratio, 1 / ratio);
     if (!background_.isNull())
         painter.drawImage(0, 0, background_);
     painter.drawImage(0, 0, drawing_);
@@ -193,20 +258,35 @@ void Canvas::fitDrawingToSize()
     drawing_ = std::move(resized);
 }
 
+namespace {
+
+// The pointer's place on the canvas in device pixels: on a scaled desktop Qt's logical positions
+// keep the device pixel in their fraction.
+QPoint devicePoint(const Canvas& canvas, const QMouseEvent& event)
+{
+    const qreal ratio = pixelRatio(canvas);
+    return QPoint(int(std::lround(event.position().x() * ratio)), int(std::lround(event.position().y() * ratio)));
+}
+
+} // namespace
+
 void Canvas::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton)
-        emit leftButtonDown(event->position().toPoint().x(), event->position().toPoint().y());
+    if (event->button() == Qt::LeftButton) {
+        const QPoint p = devicePoint(*this, *event);
+        emit leftButtonDown(p.x(), p.y());
+    }
 }
 
 void Canvas::mouseMoveEvent(QMouseEvent* event)
 {
-    emit mouseMoved(event->position().toPoint().x(), event->position().toPoint().y());
+    const QPoint p = devicePoint(*this, *event);
+    emit mouseMoved(p.x(), p.y());
 }
 
 void Canvas::mouseReleaseEvent(QMouseEvent* event)
 {
-    const QPoint p = event->position().toPoint();
+    const QPoint p = devicePoint(*this, *event);
     if (event->button() == Qt::LeftButton)
         emit leftButtonUp(p.x(), p.y());
     else if (event->button() == Qt::RightButton)
@@ -222,8 +302,7 @@ void copyCanvasRect(Canvas& source, int left, int top, std::optional<int> width,
         return;
     if (source.showsScreenWhenHidden() && !source.isVisible()) {
         // A hidden canvas shows nothing of its own: take what the screen shows at its place.
-        QWidget* window = source.window();
-        const QPoint origin = window->geometry().topLeft() + source.mapTo(window, QPoint(0, 0));
+        const QPoint origin = source.screenPixelOrigin();
         const auto grab = [&](std::uint8_t* bits, std::size_t stride) {
             return uiScreenCapture().grabRectBgrx(origin.x() + left, origin.y() + top, w, h, bits, stride);
         };
@@ -242,6 +321,12 @@ void copyCanvasRect(Canvas& source, int left, int top, std::optional<int> width,
 void moveControl(QWidget& control, std::optional<int> left, std::optional<int> top, std::optional<int> width,
                  std::optional<int> height)
 {
+    if (auto* canvas = qobject_cast<Canvas*>(&control)) {
+        const QRect g = canvas->pixelGeometry();
+        canvas->setPixelGeometry({left.value_or(g.x()), top.value_or(g.y()), std::max(width.value_or(g.width()), 0),
+                                  std::max(height.value_or(g.height()), 0)});
+        return;
+    }
     const QRect g = control.geometry();
     control.setGeometry(left.value_or(g.x()), top.value_or(g.y()), std::max(width.value_or(g.width()), 0),
                         std::max(height.value_or(g.height()), 0));

@@ -1,6 +1,11 @@
 #pragma once
 // The canvas control: a background picture and a drawing layer above it, pixel exact, read back as a
 // BmpImage at the canvas's current size.
+//
+// A canvas works in picture pixels, which are the screen's device pixels: on a desktop scaled x2
+// its pictures are drawn 1:1, not magnified. Its place and size (moveControl, and the width(),
+// height() and size() below, which hide QWidget's) are in those pixels; the widget takes the logical
+// size that holds them.
 #include "platform/Picture.h"
 #include "platform/core/BmpImage.h"
 
@@ -22,6 +27,16 @@ public:
     static constexpr int kSelectionPointer = 2;
 
     explicit Canvas(QWidget* parent = nullptr);
+
+    // Place and size in device pixels (the place relative to the parent's corner).
+    QPoint pixelPos() const;
+    QSize size() const;
+    int width() const { return size().width(); }
+    int height() const { return size().height(); }
+    QRect pixelGeometry() const { return {pixelPos(), size()}; }
+    void setPixelGeometry(const QRect& geometry);
+    // Where the canvas's corner is on the screen, in device pixels.
+    QPoint screenPixelOrigin() const;
 
     // The canvas keeps its own copy; drawn at the canvas's top-left corner at its own size.
     void setBackgroundPicture(const BmpImage& image);
@@ -74,6 +89,9 @@ private:
     // canvas's picture as it is, and nothing below it needs to be composed.
     bool drawingCoversCanvas() const;
 
+    // The device-pixel place and size last given; QWidget's own geometry calls override them.
+    QPoint pixelPos_;
+    QSize pixelSize_;
     QImage background_;
     QImage drawing_; // ARGB32_Premultiplied, transparent where nothing was drawn
     bool drawingOpaque_ = false; // every pixel of drawing_ is opaque
@@ -85,9 +103,17 @@ private:
 void copyCanvasRect(Canvas& source, int left, int top, std::optional<int> width, std::optional<int> height,
                     Canvas& target);
 
-// Moves and sizes a control; omitted values stay. Negative sizes count as 0.
+// Moves and sizes a control; omitted values stay. Negative sizes count as 0. A canvas is placed in
+// device pixels, every other control in the logical pixels of its window.
 void moveControl(QWidget& control, std::optional<int> left, std::optional<int> top = {},
                  std::optional<int> width = {}, std::optional<int> height = {});
+
+// Device pixels per logical pixel where the widget is shown (2 on a desktop scaled x2).
+qreal pixelRatio(const QWidget& widget);
+// The widget's size in device pixels; a canvas's is its picture's.
+QSize pixelSize(const QWidget& widget);
+// The logical pixels that hold that many device pixels.
+int logicalPixels(const QWidget& widget, int devicePixels);
 
 // The offset that centres a control of size inside a box of boxSize; half a pixel is dropped
 // toward zero.
