@@ -187,6 +187,35 @@ TEST_P(ColourDepth, ScreenshotsAndRecordingsHoldTheScreensColours)
 INSTANTIATE_TEST_SUITE_P(Desktops, ColourDepth, ::testing::Values(DepthCase{16, 0}, DepthCase{24, 0}, DepthCase{30, 1}),
                          [](const auto& info) { return std::to_string(info.param.depth) + "Bits"; });
 
+TEST(ScaledDesktop, CapturesAndTheOverlayAreInScreenPixels)
+{
+    XSession session(withProgram());
+    ProgramOnDesktop program{session};
+    program.start(1920, 1080, {"QT_SCALE_FACTOR=2"});
+    session.xdotool("mousemove 1300 700");
+    const auto before = settledXwdScreen(session);
+    ASSERT_TRUE(before);
+    session.xdotool("key F12");
+    ASSERT_TRUE(program.waitForOverlay(1920, 1080)) << "the overlay does not cover the screen 1:1";
+    const auto overlay = settledXwdScreen(session);
+    ASSERT_TRUE(overlay);
+    EXPECT_TRUE(*overlay == *before) << "the overlay does not show the frozen screen pixel for pixel";
+    session.xdotool("mousedown 1 mousemove 1200 600 mousemove 1100 500 mouseup 1");
+    const auto region = program.takeSavedPicture();
+    ASSERT_TRUE(region) << "F12 wrote no picture";
+    ASSERT_EQ(region->width, 196);
+    ASSERT_EQ(region->height, 196);
+    EXPECT_TRUE(*region == before->crop(1102, 502, 196, 196)) << "the drag's rectangle is not the screen's";
+
+    session.xdotool("windowminimize --sync " + std::to_string(program.mainWindow));
+    const auto screen = settledXwdScreen(session);
+    ASSERT_TRUE(screen);
+    session.xdotool("key F10");
+    const auto full = program.takeSavedPicture();
+    ASSERT_TRUE(full) << "F10 wrote no picture";
+    EXPECT_TRUE(*full == *screen) << "F10: " << full->width << "x" << full->height;
+}
+
 TEST(TwoMonitors, ARecordingOfTheWholeDesktopPlaysOverBothMonitors)
 {
     XSession session(withProgram(
