@@ -354,7 +354,7 @@ TEST(Saving, AProgramFolderThatCannotBeWrittenIsNamedOnceAtStart)
     SavingSession s;
     s.startAsUser({}, /*ownProgramDir=*/false);
     ASSERT_TRUE(s.waitForMainWindow());
-    EXPECT_TRUE(s.closeMessage({"程序文件夹“" + s.session.programDir() + "”不能写入", "Permission denied", "皮肤",
+    EXPECT_TRUE(s.closeMessage({"程序文件夹“" + s.session.programDir() + "”不能写入", "（没有权限）", "皮肤",
                                 "config.ini", "配置.ini", s.session.programPath("截屏文件"),
                                 s.session.programPath("录象文件")}));
     EXPECT_TRUE(s.noMessage()) << "said once";
