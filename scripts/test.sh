@@ -16,11 +16,15 @@ mkdir -m 1777 "$reports"
 export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:allocator_may_return_null=1:log_path=$reports/asan
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan
 export LSAN_OPTIONS=suppressions=$PWD/tests/support/leaks-in-system-libraries.supp:print_suppressions=0
-# The first pass has checked what the tests assert; here a test that waits on the screen or the clock
-# may still miss its time, as sanitized code runs several times slower, so only the reports decide.
-ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)" --timeout 900 --repeat until-pass:2 ||
-  echo "Some tests did not pass in the sanitized build; the sanitizers' reports follow, if any."
+# Sanitized code runs several times slower: a test gets a second try, and fails the run when that
+# fails too, as does any sanitizer report.
+failed=no
+ctest --test-dir build-sanitize --output-on-failure -j "$(nproc)" --timeout 900 --repeat until-pass:2 || failed=yes
 if [ -n "$(ls -A "$reports")" ]; then
   cat "$reports"/*
+  exit 1
+fi
+if [ "$failed" = yes ]; then
+  echo "Some tests failed twice in the sanitized build."
   exit 1
 fi
