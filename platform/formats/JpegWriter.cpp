@@ -130,10 +130,10 @@ void encodeStrip(Strip& strip, const BmpSource& source, int quality)
             strip.error = reader.error();
     } catch (const std::bad_alloc&) {
         strip.ok = false;
-        std::strcpy(errors.message, "out of memory");
+        std::strcpy(errors.message, "内存不足");
     }
     if (!strip.ok && strip.error.empty())
-        strip.error = std::string("Cannot encode the JPEG picture: ") + errors.message;
+        strip.error = std::string("JPEG编码失败：") + errors.message;
 }
 
 std::uint16_t readBe16(const std::uint8_t* p) { return std::uint16_t(p[0] << 8 | p[1]); }
@@ -184,7 +184,7 @@ ConversionResult joinStrips(const std::vector<Strip>& strips, std::uint32_t heig
     for (const Strip& strip : strips) {
         const auto found = findParts(strip.jpeg);
         if (!found)
-            return failed("Cannot encode the JPEG picture: unexpected encoder output");
+            return failed("JPEG编码失败：编码器输出异常");
         parts.push_back(*found);
     }
     std::vector<std::uint8_t> header(strips[0].jpeg.begin(), strips[0].jpeg.begin() + std::ptrdiff_t(parts[0].scan));
@@ -219,7 +219,7 @@ ConversionResult writeJpeg(const BmpSource& picture, std::FILE* out, int quality
 {
     const BmpLayout& source = picture.layout;
     if (source.width > JPEG_MAX_DIMENSION || source.height > JPEG_MAX_DIMENSION)
-        return failed("The picture is too large for JPEG (at most 65500 x 65500 pixels)");
+        return failed("图片太大，JPEG最多65500×65500像素");
     const std::uint32_t mcuRows = (source.height + kMcuSize - 1) / kMcuSize;
     const std::uint32_t mcusPerRow = (source.width + kMcuSize - 1) / kMcuSize;
     // Strips of whole rows of MCUs; the restart interval, their MCU count, has 16 bits.

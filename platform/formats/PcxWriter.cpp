@@ -35,7 +35,7 @@ ConversionResult writePcx(const BmpView& picture, std::FILE* out)
     BmpRowReader rows(picture);
     const std::size_t bytesPerPlane = (std::size_t(rows.width()) + 1) & ~std::size_t{1};
     if (bytesPerPlane > 0xFFFF || rows.height() > 0x10000)
-        return failed("The picture is too large for PCX (at most 65534 x 65536 pixels)");
+        return failed("图片太大，PCX最多65534×65536像素");
 
     std::array<std::uint8_t, kHeaderSize> header{};
     header[0] = 0x0A; // ZSoft

@@ -116,7 +116,7 @@ ConversionResult writePict(const BmpView& picture, std::FILE* out)
     BmpRowReader rows(picture);
     const std::uint32_t mapWidth = storedWidth(rows.width());
     if (std::uint64_t(mapWidth) * 4 > kMaxRowBytes || rows.height() > kMaxHeight)
-        return failed("The picture is too large for PICT (at most 4095 x 32767 pixels)");
+        return failed("图片太大，PICS（PICT）最多4095×32767像素");
 
     const std::vector<std::uint8_t> start = pictureStart(rows.width(), rows.height(), mapWidth);
     std::fwrite(start.data(), 1, start.size(), out);
@@ -155,7 +155,7 @@ ConversionResult writePict(const BmpView& picture, std::FILE* out)
     const std::uint64_t pictureSize = written - kFileHeaderSize;
     const std::uint8_t sizeField[2] = {std::uint8_t(pictureSize >> 8), std::uint8_t(pictureSize)};
     if (std::fseek(out, long(kFileHeaderSize), SEEK_SET) != 0)
-        return failed("Cannot write the PICT picture size");
+        return failed("无法写入PICS（PICT）图片的大小");
     std::fwrite(sizeField, 1, 2, out);
     return succeeded();
 }

@@ -26,7 +26,7 @@ constexpr int kLevel = 3;
 constexpr std::uint64_t kPixelsPerBand = 256 * 1024; // smaller bands are not worth a thread
 constexpr std::size_t kIdatSize = 256 * 1024;
 constexpr std::uint32_t kRowsPerRead = 16;
-constexpr const char* kOutOfMemory = "Cannot encode the PNG picture: out of memory";
+constexpr const char* kOutOfMemory = "PNG编码失败：内存不足";
 
 // Rows [first, last) filtered and deflated as raw deflate data, ending on a byte boundary (sync
 // flush) or, for the last band, with the final block.
@@ -78,7 +78,7 @@ void compressBand(const BmpSource& picture, Band& band)
         if (!readOk)
             band.error = rows.error();
         else if (!ok)
-            band.error = "Cannot encode the PNG picture: deflate failed";
+            band.error = "PNG编码失败：压缩出错";
     } catch (const std::bad_alloc&) {
         band.error = kOutOfMemory;
     }
@@ -144,7 +144,7 @@ ConversionResult writePng(const BmpSource& source, std::FILE* out, unsigned band
 {
     const BmpLayout& picture = source.layout;
     if (picture.width == 0 || picture.height == 0 || picture.width > 0x7FFFFFFF || picture.height > 0x7FFFFFFF)
-        return failed("Cannot encode the PNG picture: unsupported size");
+        return failed("PNG编码失败：不支持的图片大小");
     const unsigned count = bandCount(picture, bands);
     std::vector<Band> parts(count);
     for (unsigned i = 0; i < count; ++i) {
@@ -181,7 +181,7 @@ ConversionResult writePng(const BmpSource& source, std::FILE* out, unsigned band
         ok = ok && idat.append(band.deflated->output().data(), band.deflated->output().size());
     ok = ok && idat.append(trailer, sizeof trailer) && idat.flush() && writeChunk(out, "IEND", nullptr, 0);
     if (!ok)
-        return failed("Cannot write the PNG picture");
+        return failed("无法写入PNG图片");
     return succeeded();
 }
 

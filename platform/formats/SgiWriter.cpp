@@ -17,7 +17,7 @@ ConversionResult writeSgi(const BmpView& picture, std::FILE* out)
 {
     BmpRowReader rows(picture);
     if (rows.width() > 0xFFFF || rows.height() > 0xFFFF)
-        return failed("The picture is too large for SGI (at most 65535 x 65535 pixels)");
+        return failed("图片太大，SGI最多65535×65535像素");
 
     std::vector<std::uint8_t> header;
     header.reserve(kHeaderSize);

@@ -124,7 +124,7 @@ struct StripGroup {
     std::string error;             // for the user; empty when the strips are done
 };
 
-const char* const kOutOfMemory = "Cannot encode the TIFF picture: out of memory";
+const char* const kOutOfMemory = "TIFF编码失败：内存不足";
 
 void compressStrips(const BmpSource& picture, const StripCoding& coding, StripGroup& group)
 {
@@ -146,7 +146,7 @@ void compressStrips(const BmpSource& picture, const StripCoding& coding, StripGr
             if (!codeStrip(picture, rows, s, coding.predictor, strip, rgb, size, group.error))
                 return;
             if (!stream.write(strip.data(), size, Z_FINISH)) {
-                group.error = "Cannot encode the TIFF picture: deflate failed";
+                group.error = "TIFF编码失败：压缩出错";
                 return;
             }
             group.ends.push_back(stream.output().size());
@@ -226,7 +226,7 @@ ConversionResult writeTiff(const BmpSource& picture, std::FILE* out)
                                    noMapping, noUnmapping, options);
     TIFFOpenOptionsFree(options);
     if (!tiff)
-        return failed("Cannot start the TIFF picture: " + message);
+        return failed("无法开始写入TIFF图片：" + message);
 
     TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, picture.layout.width);
     TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, picture.layout.height);
@@ -251,7 +251,7 @@ ConversionResult writeTiff(const BmpSource& picture, std::FILE* out)
     ok = ok && TIFFWriteDirectory(tiff) == 1;
     TIFFClose(tiff);
     if (!ok)
-        return failed("Cannot encode the TIFF picture: " + (message.empty() ? std::string("write failed") : message));
+        return failed("TIFF编码失败：" + (message.empty() ? std::string("写入失败") : message));
     return succeeded();
 }
 

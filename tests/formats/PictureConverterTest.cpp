@@ -342,3 +342,19 @@ TEST(ConversionTarget, TakesTheUmasksModeOrKeepsTheModeOfTheFileItReplaces)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ConversionTarget, APictureTooWideForPictIsRefusedAndNothingIsWritten)
+{
+    TemporaryFolder folder;
+    const auto source = folder.path() / "temp.bmp";
+    writeFile(source, makeVariedPicture(4096, 2));
+    const ConversionResult result = convertBmpFile(source, folder.path() / "a.pics", PictureFormat::Pics);
+    EXPECT_FALSE(result.ok);
+    EXPECT_NE(result.error.find("图片太大"), std::string::npos) << result.error;
+    EXPECT_NE(result.error.find("4095×32767"), std::string::npos) << result.error;
+    EXPECT_EQ(folder.entries(), std::vector<std::string>{"temp.bmp"});
+}
+
+} // namespace
