@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <limits>
+#include <new>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,27 +28,7 @@ bool directoryExists(const std::string& path)
 
 std::vector<std::uint8_t> readWholeFile(const std::string& path)
 {
-    std::vector<std::uint8_t> bytes;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return bytes;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode))
-        bytes.reserve(std::size_t(st.st_size));
-    std::uint8_t chunk[1 << 16];
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (n < 0)
-                bytes.clear();
-            break;
-        }
-        bytes.insert(bytes.end(), chunk, chunk + n);
-    }
-    ::close(fd);
-    return bytes;
+    return readRegularFile(path, std::numeric_limits<std::uint64_t>::max()).bytes;
 }
 
 BoundedRead readRegularFile(const std::string& path, std::uint64_t maxBytes)
@@ -68,7 +50,14 @@ BoundedRead readRegularFile(const std::string& path, std::uint64_t maxBytes)
         ::close(fd);
         return result;
     }
-    result.bytes.resize(std::size_t(st.st_size));
+    try {
+        result.bytes.resize(std::size_t(st.st_size));
+    } catch (const std::bad_alloc&) {
+        ::close(fd);
+        result.problem = BoundedRead::Problem::ReadFailed;
+        result.errorNumber = ENOMEM;
+        return result;
+    }
     std::size_t done = 0;
     while (done < result.bytes.size()) {
         const ssize_t n = ::read(fd, result.bytes.data() + done, result.bytes.size() - done);

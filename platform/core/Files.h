@@ -10,7 +10,8 @@ namespace vornakel {
 bool fileExists(const std::string& path);
 bool directoryExists(const std::string& path);
 
-// Whole file as bytes; empty when it cannot be read.
+// Whole file as bytes, as readRegularFile reads it without a bound; empty when it cannot be read or
+// is not a regular file.
 std::vector<std::uint8_t> readWholeFile(const std::string& path);
 
 // A file from outside, read without ever blocking: anything but a regular file (a FIFO, a device,

@@ -198,4 +198,8 @@ TEST(Files, ReadingAFileFromOutsideNeverWaitsOnItNorReadsPastItsSize)
         EXPECT_EQ(read.problem, c.problem);
         EXPECT_EQ(read.bytes.size(), c.size);
     }
+    // Whole-file reads are the same reads without a bound.
+    EXPECT_TRUE(readWholeFile(fifo).empty());
+    EXPECT_TRUE(readWholeFile(zero).empty());
+    EXPECT_EQ(readWholeFile(picture).size(), 1000u);
 }
