@@ -214,6 +214,24 @@ TEST(ScaledDesktop, CapturesAndTheOverlayAreInScreenPixels)
     const auto full = program.takeSavedPicture();
     ASSERT_TRUE(full) << "F10 wrote no picture";
     EXPECT_TRUE(*full == *screen) << "F10: " << full->width << "x" << full->height;
+
+    // MainWindow shows the screenshot pixel for pixel: its canvas is the screen's size in device
+    // pixels, and the part the box shows is the picture's top-left corner unscaled.
+    session.xdotool("windowactivate --sync " + std::to_string(program.mainWindow));
+    std::optional<ChildWindow> canvas;
+    // Its corner on the screen, once the restored window has settled there.
+    const auto onScreen = [&] {
+        canvas = childWindowOfSize(session, program.mainWindow, 1920, 1080);
+        return canvas && canvas->geometry.x >= 0 && canvas->geometry.y >= 0 && canvas->geometry.x + 400 <= 1920
+               && canvas->geometry.y + 300 <= 1080;
+    };
+    ASSERT_TRUE(XSession::waitUntil(onScreen, std::chrono::seconds(10)))
+        << "no canvas of the screen's size in MainWindow with its corner on the screen";
+    const auto shown = settledXwdScreen(session);
+    ASSERT_TRUE(shown);
+    const XSession::Geometry& at = canvas->geometry;
+    EXPECT_TRUE(shown->crop(canvas->geometry.x, canvas->geometry.y, 400, 300) == full->crop(0, 0, 400, 300))
+        << "MainCanvas does not show the screenshot 1:1";
 }
 
 TEST(TwoMonitors, ARecordingOfTheWholeDesktopPlaysOverBothMonitors)
