@@ -227,8 +227,10 @@ TEST(ScaledDesktop, CapturesAndTheOverlayAreInScreenPixels)
     };
     ASSERT_TRUE(XSession::waitUntil(onScreen, std::chrono::seconds(10)))
         << "no canvas of the screen's size in MainWindow with its corner on the screen";
+    // The place is read again once the screen has settled: the window may still have moved.
     const auto shown = settledXwdScreen(session);
     ASSERT_TRUE(shown);
+    ASSERT_TRUE(onScreen());
     const XSession::Geometry& at = canvas->geometry;
     EXPECT_TRUE(shown->crop(canvas->geometry.x, canvas->geometry.y, 400, 300) == full->crop(0, 0, 400, 300))
         << "MainCanvas does not show the screenshot 1:1";
