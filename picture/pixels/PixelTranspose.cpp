@@ -24,7 +24,7 @@ void turnPixelBlocksScalar(const std::uint8_t* const from[8], std::ptrdiff_t fro
 #if defined(VORNAKEL_PIXELS_AVX2)
 
 // Pixels widened to 32 bits, a dword transpose in registers, then narrowed back to 24 bytes.
-template <bool WriteAhead>
+template <Spill S>
 VORNAKEL_AVX2_FN void turnPixelBlocksAvx2(const std::uint8_t* const from[8], std::ptrdiff_t fromStep,
                                           std::uint8_t* to, std::ptrdiff_t toRowStep,
                                           std::ptrdiff_t toBlockStep, std::size_t blocks)
@@ -35,7 +35,9 @@ VORNAKEL_AVX2_FN void turnPixelBlocksAvx2(const std::uint8_t* const from[8], std
                                            4, 5, 6, -1, 7, 8, 9, -1, 10, 11, 12, -1, 13, 14, 15, -1);
     const __m256i narrow = _mm256_setr_epi8(0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1,
                                             0, 1, 2, 4, 5, 6, 8, 9, 10, 12, 13, 14, -1, -1, -1, -1);
-    const __m256i join = _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
+    // The 24 bytes at the start of the register, or at its end for a spill before them.
+    const __m256i join = S == Spill::Before ? _mm256_setr_epi32(3, 7, 0, 1, 2, 4, 5, 6)
+                                            : _mm256_setr_epi32(0, 1, 2, 4, 5, 6, 3, 7);
     for (std::size_t k = 0; k < blocks; ++k) {
         const std::ptrdiff_t fromOffset = std::ptrdiff_t(k) * fromStep;
         __m256i row[8];
@@ -65,8 +67,10 @@ VORNAKEL_AVX2_FN void turnPixelBlocksAvx2(const std::uint8_t* const from[8], std
             for (int half = 0; half < 2; ++half) {
                 const __m256i packed = _mm256_permutevar8x32_epi32(_mm256_shuffle_epi8(columns[half], narrow), join);
                 std::uint8_t* d = block + std::ptrdiff_t(c + 4 * half) * toRowStep;
-                if constexpr (WriteAhead) {
+                if constexpr (S == Spill::After) {
                     _mm256_storeu_si256(reinterpret_cast<__m256i*>(d), packed);
+                } else if constexpr (S == Spill::Before) {
+                    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d - 8), packed);
                 } else {
                     _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm256_castsi256_si128(packed));
                     _mm_storel_epi64(reinterpret_cast<__m128i*>(d + 16), _mm256_extracti128_si256(packed, 1));
@@ -81,19 +85,19 @@ VORNAKEL_AVX2_FN void turnPixelBlocksAvx2(const std::uint8_t* const from[8], std
 #if defined(VORNAKEL_PIXELS_AVX512)
 
 // Where lane L of the result register m comes from: result rows m (lanes 0..23) and m + 4 (lanes
-// 32..55); bit 6 chooses the second register of a pair. Built at compile time: the kernel runs
-// once per 8 source rows of a band.
+// 32..55), or 8 lanes further on for a spill before the rows; bit 6 chooses the second register of
+// a pair. Built at compile time: the kernel runs once per 8 source rows of a band.
 struct TurnIndices {
     std::array<std::uint8_t, 64> pick[4];
     std::uint64_t lastFour = 0; // lanes taken from source rows 4..7
 };
 
-constexpr TurnIndices turnIndices()
+constexpr TurnIndices turnIndices(int shift)
 {
     TurnIndices t{};
     for (int lane = 0; lane < 64; ++lane) {
-        const int within = lane % 32;
-        if (within >= 24)
+        const int within = lane % 32 - shift;
+        if (within < 0 || within >= 24)
             continue;
         const int i = within / 3; // source row
         for (int m = 0; m < 4; ++m) {
@@ -107,7 +111,8 @@ constexpr TurnIndices turnIndices()
     return t;
 }
 
-constexpr TurnIndices kTurnIndices = turnIndices();
+constexpr TurnIndices kTurnIndices = turnIndices(0);
+constexpr TurnIndices kTurnIndicesShifted = turnIndices(8);
 
 // Two source rows per register (each loaded as 32 bytes ending at its 24th, so at lanes 8..31 and
 // 40..63), then one byte permute across two registers per four source rows: each result register
@@ -126,19 +131,20 @@ VORNAKEL_AVX512_FN inline __m256i upperHalf(__m512i v)
     return __m256i(__builtin_shufflevector(Quad(v), Quad(v), 4, 5, 6, 7));
 }
 
-template <bool WriteAhead>
+template <Spill S>
 VORNAKEL_AVX512_FN void turnPixelBlocksAvx512(const std::uint8_t* const from[8], std::ptrdiff_t fromStep,
                                               std::uint8_t* to, std::ptrdiff_t toRowStep,
                                               std::ptrdiff_t toBlockStep, std::size_t blocks)
 {
+    constexpr const TurnIndices& indices = S == Spill::Before ? kTurnIndicesShifted : kTurnIndices;
     __m512i pick[4];
     for (int m = 0; m < 4; ++m)
-        pick[m] = _mm512_loadu_si512(kTurnIndices.pick[m].data());
+        pick[m] = _mm512_loadu_si512(indices.pick[m].data());
     // Copies in registers: every byte store could alias the caller's array.
     const std::uint8_t* source[8];
     for (int i = 0; i < 8; ++i)
         source[i] = from[i] - 8;
-    const __mmask64 lastFour = kTurnIndices.lastFour;
+    const __mmask64 lastFour = indices.lastFour;
     const __mmask32 rowBytes = 0xFFFFFF;
     for (std::size_t k = 0; k < blocks; ++k) {
         const std::ptrdiff_t fromOffset = std::ptrdiff_t(k) * fromStep;
@@ -157,9 +163,12 @@ VORNAKEL_AVX512_FN void turnPixelBlocksAvx512(const std::uint8_t* const from[8],
             const __m512i rows = _mm512_mask_blend_epi8(lastFour, fromFirstFour, fromLastFour);
             auto* upper = reinterpret_cast<__m256i*>(block + m * toRowStep);
             auto* lower = reinterpret_cast<__m256i*>(block + (m + 4) * toRowStep);
-            if constexpr (WriteAhead) {
+            if constexpr (S == Spill::After) {
                 _mm256_storeu_si256(upper, lowerHalf(rows));
                 _mm256_storeu_si256(lower, upperHalf(rows));
+            } else if constexpr (S == Spill::Before) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + m * toRowStep - 8), lowerHalf(rows));
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(block + (m + 4) * toRowStep - 8), upperHalf(rows));
             } else {
                 _mm256_mask_storeu_epi8(upper, rowBytes, lowerHalf(rows));
                 _mm256_mask_storeu_epi8(lower, rowBytes, upperHalf(rows));
@@ -173,17 +182,25 @@ VORNAKEL_AVX512_FN void turnPixelBlocksAvx512(const std::uint8_t* const from[8],
 } // namespace
 
 void turnPixelBlocks(const std::uint8_t* const from[8], std::ptrdiff_t fromStep, std::uint8_t* to,
-                     std::ptrdiff_t toRowStep, std::ptrdiff_t toBlockStep, std::size_t blocks, bool writeAhead)
+                     std::ptrdiff_t toRowStep, std::ptrdiff_t toBlockStep, std::size_t blocks, Spill spill)
 {
 #if defined(VORNAKEL_PIXELS_AVX512)
-    if (haveAvx512())
-        return writeAhead ? turnPixelBlocksAvx512<true>(from, fromStep, to, toRowStep, toBlockStep, blocks)
-                          : turnPixelBlocksAvx512<false>(from, fromStep, to, toRowStep, toBlockStep, blocks);
+    if (haveAvx512()) {
+        switch (spill) {
+        case Spill::After: return turnPixelBlocksAvx512<Spill::After>(from, fromStep, to, toRowStep, toBlockStep, blocks);
+        case Spill::Before: return turnPixelBlocksAvx512<Spill::Before>(from, fromStep, to, toRowStep, toBlockStep, blocks);
+        case Spill::None: return turnPixelBlocksAvx512<Spill::None>(from, fromStep, to, toRowStep, toBlockStep, blocks);
+        }
+    }
 #endif
 #if defined(VORNAKEL_PIXELS_AVX2)
-    if (haveAvx2())
-        return writeAhead ? turnPixelBlocksAvx2<true>(from, fromStep, to, toRowStep, toBlockStep, blocks)
-                          : turnPixelBlocksAvx2<false>(from, fromStep, to, toRowStep, toBlockStep, blocks);
+    if (haveAvx2()) {
+        switch (spill) {
+        case Spill::After: return turnPixelBlocksAvx2<Spill::After>(from, fromStep, to, toRowStep, toBlockStep, blocks);
+        case Spill::Before: return turnPixelBlocksAvx2<Spill::Before>(from, fromStep, to, toRowStep, toBlockStep, blocks);
+        case Spill::None: return turnPixelBlocksAvx2<Spill::None>(from, fromStep, to, toRowStep, toBlockStep, blocks);
+        }
+    }
 #endif
     turnPixelBlocksScalar(from, fromStep, to, toRowStep, toBlockStep, blocks);
 }

@@ -8,10 +8,11 @@ namespace vornakel::pixels::detail {
 // For block k (0 <= k < blocks) and j in 0..7, the 8 pixels from[0..7] + k x fromStep + 3j (one
 // from each source row, in that order) are written to to + k x toBlockStep + j x toRowStep.
 // Eight bytes before every from[i] + k x fromStep must be readable (the header always is).
-// With writeAhead the vector paths may also write the 8 bytes after each 24 written, for callers
-// that write those bytes again later.
+// The vector paths may also write the 8 bytes after (Spill::After) or before (Spill::Before) each
+// 24 written, for callers that write those bytes again later.
+enum class Spill { None, After, Before };
 void turnPixelBlocks(const std::uint8_t* const from[8], std::ptrdiff_t fromStep, std::uint8_t* to,
                      std::ptrdiff_t toRowStep, std::ptrdiff_t toBlockStep, std::size_t blocks,
-                     bool writeAhead);
+                     Spill spill);
 
 } // namespace vornakel::pixels::detail

@@ -56,9 +56,11 @@ enum class Turn { Left, Right };
 
 // Result rows [first, first + count) of a quarter turn, written into band (rows targetStride
 // apart; the padding is left as it is). Left: source (r, c) lands in result row c at column h-1-r.
-// Right: source (r, c) lands in result row w-1-c at column r.
+// Right: source (r, c) lands in result row w-1-c at column r. Backward walks the source rows in
+// the opposite order, so that a band that follows a forward one starts on the pages whose
+// translations the last one left in the TLB.
 void turnBand(const SourceRows& rows, std::size_t w, std::size_t h, Turn turn, std::size_t first,
-              std::size_t count, std::uint8_t* band, std::size_t targetStride)
+              std::size_t count, std::uint8_t* band, std::size_t targetStride, bool backward)
 {
     const auto sourceColumn = [&](std::size_t t) { return turn == Turn::Left ? t : w - 1 - t; };
     const auto targetColumn = [&](std::size_t r) { return turn == Turn::Left ? h - 1 - r : r; };
@@ -70,32 +72,39 @@ void turnBand(const SourceRows& rows, std::size_t w, std::size_t h, Turn turn, s
     // The source bytes one group of 8 rows reads for this band.
     const std::size_t spanBegin = 3 * std::min(sourceColumn(first), sourceColumn(first + count - 1));
     const std::size_t spanBytes = 3 * count;
-    // Groups of 8 source rows, taken so that the result columns grow: from the top for a left
-    // turn, from the bottom for a right one. The rows left over come last either way.
+    // Groups of 8 source rows, g = 0 giving the first result columns: from the top for a left
+    // turn, from the bottom for a right one. A forward walk takes them so that the result
+    // columns grow, a backward one so that they shrink. The rows left over come last either way.
     const std::size_t groups = h / 8;
-    const auto groupRow = [&](std::size_t g) { return turn == Turn::Left ? h - 8 * (g + 1) : 8 * g; };
-    for (std::size_t g = 0; g < groups; ++g) {
-        const std::size_t r0 = groupRow(g);
-        if (g + kPrefetchGroups < groups) {
-            for (std::size_t r = groupRow(g + kPrefetchGroups), i = 0; i < 8; ++i)
+    const auto groupRow = [&](std::size_t step) {
+        const std::size_t g = backward ? groups - 1 - step : step;
+        return turn == Turn::Left ? h - 8 * (g + 1) : 8 * g;
+    };
+    for (std::size_t step = 0; step < groups; ++step) {
+        const std::size_t r0 = groupRow(step);
+        if (step + kPrefetchGroups < groups) {
+            for (std::size_t r = groupRow(step + kPrefetchGroups), i = 0; i < 8; ++i)
                 for (std::size_t b = 0; b < spanBytes; b += 64)
                     __builtin_prefetch(sourceRow(r + i) + spanBegin + b);
         }
         if (blocks > 0) {
-            // Each group's pieces of the result rows follow the last group's, so all but the last
-            // group may write past their pieces into the next ones.
-            const bool writeAhead = g + 1 < groups;
+            // The pieces of the result rows that a later group writes lie just after this group's
+            // (forward) or just before them (backward), so all but the last group may write over
+            // them.
+            const detail::Spill spill = step + 1 == groups ? detail::Spill::None
+                                        : backward         ? detail::Spill::Before
+                                                           : detail::Spill::After;
             const std::uint8_t* from[8];
             if (turn == Turn::Left) {
                 for (std::size_t i = 0; i < 8; ++i)
                     from[i] = sourceRow(r0 + 7 - i) + 3 * first;
                 detail::turnPixelBlocks(from, 24, band + 3 * (h - 8 - r0), std::ptrdiff_t(targetStride),
-                                        std::ptrdiff_t(8 * targetStride), blocks, writeAhead);
+                                        std::ptrdiff_t(8 * targetStride), blocks, spill);
             } else {
                 for (std::size_t i = 0; i < 8; ++i)
                     from[i] = sourceRow(r0 + i) + 3 * (w - 8 - first);
                 detail::turnPixelBlocks(from, -24, band + 7 * targetStride + 3 * r0, -std::ptrdiff_t(targetStride),
-                                        std::ptrdiff_t(8 * targetStride), blocks, writeAhead);
+                                        std::ptrdiff_t(8 * targetStride), blocks, spill);
             }
         }
         for (std::size_t t = 8 * blocks; t < count; ++t)
@@ -128,7 +137,7 @@ BmpImage quarterTurn(std::span<const std::uint8_t> source, int width, int height
         const std::size_t count = std::min(kBandRows, w - first);
         const std::size_t at = out.size();
         out.resize(at + count * targetStride);
-        turnBand(rows, w, h, turn, first, count, out.data() + at, targetStride);
+        turnBand(rows, w, h, turn, first, count, out.data() + at, targetStride, first / kBandRows % 2 == 1);
     }
     return out;
 }
