@@ -117,8 +117,8 @@ constexpr TurnIndices kTurnIndicesShifted = turnIndices(8);
 // Two source rows per register (each loaded as 32 bytes ending at its 24th, so at lanes 8..31 and
 // 40..63), then one byte permute across two registers per four source rows: each result register
 // holds result rows m (lanes 0..23) and m + 4 (lanes 32..55). Stored with byte masks, or, where
-// the caller allows it, as 32 bytes whose last 8 the next block along the row overwrites (plain
-// stores that never split into masked parts).
+// the caller allows it, as 32 bytes whose last (or first) 8 the next block along the row overwrites
+// (plain stores that never split into masked parts).
 // The halves of a register. (GCC 12 warns about the cast and extract intrinsics' undefined upper
 // parts; a shuffle says the same without them.)
 using Quad = long long __attribute__((vector_size(64)));
