@@ -52,8 +52,10 @@ def spawn(argv, **kwargs):
 
 def start_x():
     read_end, write_end = os.pipe()
-    xvfb = spawn(["Xvfb", "-displayfd", str(write_end), "-screen", "0", SIZE + "x24", "-nolisten", "tcp",
-                  "-noreset"], pass_fds=[write_end])
+    with open(os.path.join(work, "xvfb.log"), "w") as log:
+        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", SIZE + "x24", "-nolisten",
+                                 "tcp", "-noreset"], pass_fds=[write_end], stdout=log, stderr=log)
+    children.append(xvfb)
     os.close(write_end)
     number = os.read(read_end, 64).decode().strip()
     os.close(read_end)
@@ -150,6 +152,9 @@ def main():
                 x0 = cpu_seconds(xvfb.pid)
                 figures = record(recorder)
                 figures["xserver_cpu"] = cpu_seconds(xvfb.pid) - x0
+                if xvfb.poll() is not None:
+                    # The run recorded nothing of ours, or another display: its figures are void.
+                    sys.exit("Xvfb ended during the run:\n" + open(os.path.join(work, "xvfb.log")).read())
                 for process in scene_processes:
                     process.terminate()
                     process.wait()
