@@ -58,7 +58,8 @@ const auto benchStart = std::chrono::steady_clock::now();
 
 void logEvent(const char* what, int rows = 0)
 {
-    if (logPasses)
+    // Bounded: a loop that spins (a lost X server) must not eat the machine's memory.
+    if (logPasses && passLog.size() < passLog.capacity())
         passLog.push_back({std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - benchStart).count(),
                            what, rows});
 }

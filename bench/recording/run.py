@@ -38,7 +38,7 @@ ROUNDS = int(os.environ.get("ROUNDS", "3"))
 SCENES = os.environ.get("SCENES", "busy").split()
 RECORDERS = os.environ.get("RECORDERS", "ours x264 ffv1").split()
 BENCH = os.path.join(BUILD, "bench", "recording")
-FIGURES = ["cpu", "xserver_cpu", "peak_rss_mb", "bytes", "frames", "fps", "longest_gap_ms"]
+FIGURES = ["cpu", "xserver_cpu", "peak_rss_mb", "bytes", "frames", "fps", "longest_gap_ms", "p99_gap_ms"]
 
 work = tempfile.mkdtemp(prefix="vornakel-recbench-")
 children = []
@@ -110,8 +110,10 @@ def ffmpeg_frames(path):
     times = sorted(float(t) for t in out.split())
     gaps = [b - a for a, b in zip(times, times[1:])]
     span = times[-1] - times[0] if len(times) > 1 else 0
+    gaps.sort()
     return {"frames": len(times), "fps": (len(times) - 1) / span if span else 0,
-            "longest_gap_ms": max(gaps, default=0) * 1000}
+            "longest_gap_ms": gaps[-1] * 1000 if gaps else 0,
+            "p99_gap_ms": gaps[len(gaps) * 99 // 100] * 1000 if gaps else 0}
 
 
 def record(recorder):
