@@ -60,11 +60,14 @@ int largestDifference(const RgbPicture& a, const RgbPicture& b)
 struct ProgramOnDesktop {
     XSession& session;
     unsigned long mainWindow = 0;
+    int screenWidth = 0, screenHeight = 0;
 
     std::string shots() const { return session.directory() + "/shots"; }
 
     void start(int width, int height, const std::vector<std::string>& environment = {})
     {
+        screenWidth = width;
+        screenHeight = height;
         fs::create_directories(shots());
         saveScreenshotsAutomatically(session, shots());
         ASSERT_TRUE(showPlasmaBackground(session, width, height));
@@ -104,6 +107,30 @@ struct ProgramOnDesktop {
                 return g && g->x == 0 && g->y == 0 && g->width == width && g->height == height;
             },
             std::chrono::seconds(10));
+    }
+
+    // Restored, MainWindow shows the picture pixel for pixel: its canvas is the picture's size in
+    // device pixels, and the part the box shows is the picture's top-left corner unscaled.
+    void expectMainCanvasShows(const RgbPicture& picture) const
+    {
+        session.xdotool("windowactivate --sync " + std::to_string(mainWindow));
+        const int width = std::min(picture.width, 400), height = std::min(picture.height, 300);
+        std::optional<ChildWindow> canvas;
+        // Its corner on the screen, once the restored window has settled there.
+        const auto onScreen = [&] {
+            canvas = childWindowOfSize(session, mainWindow, picture.width, picture.height);
+            return canvas && canvas->geometry.x >= 0 && canvas->geometry.y >= 0
+                   && canvas->geometry.x + width <= screenWidth && canvas->geometry.y + height <= screenHeight;
+        };
+        ASSERT_TRUE(XSession::waitUntil(onScreen, std::chrono::seconds(10)))
+            << "no canvas of the picture's size in MainWindow with its corner on the screen";
+        // The place is read again once the screen has settled: the window may still have moved.
+        const auto shown = settledXwdScreen(session);
+        ASSERT_TRUE(shown);
+        ASSERT_TRUE(onScreen());
+        EXPECT_TRUE(shown->crop(canvas->geometry.x, canvas->geometry.y, width, height)
+                    == picture.crop(0, 0, width, height))
+            << "MainCanvas does not show the picture 1:1";
     }
 
     // Records while the pointer moves for steps x 200 ms; the finished file's path.
@@ -192,6 +219,9 @@ TEST(ScaledDesktop, CapturesAndTheOverlayAreInScreenPixels)
     XSession session(withProgram());
     ProgramOnDesktop program{session};
     program.start(1920, 1080, {"QT_SCALE_FACTOR=2"});
+    // Scaled x2, MainWindow covers the middle of the screen: minimised, the drag's rectangle holds
+    // the desktop's picture rather than a plain patch of the window's own box.
+    session.xdotool("windowminimize --sync " + std::to_string(program.mainWindow));
     session.xdotool("mousemove 1300 700");
     const auto before = settledXwdScreen(session);
     ASSERT_TRUE(before);
@@ -206,6 +236,10 @@ TEST(ScaledDesktop, CapturesAndTheOverlayAreInScreenPixels)
     ASSERT_EQ(region->width, 196);
     ASSERT_EQ(region->height, 196);
     EXPECT_TRUE(*region == before->crop(1102, 502, 196, 196)) << "the drag's rectangle is not the screen's";
+    {
+        SCOPED_TRACE("the first capture, an F12 drag");
+        program.expectMainCanvasShows(*region);
+    }
 
     session.xdotool("windowminimize --sync " + std::to_string(program.mainWindow));
     const auto screen = settledXwdScreen(session);
@@ -214,26 +248,8 @@ TEST(ScaledDesktop, CapturesAndTheOverlayAreInScreenPixels)
     const auto full = program.takeSavedPicture();
     ASSERT_TRUE(full) << "F10 wrote no picture";
     EXPECT_TRUE(*full == *screen) << "F10: " << full->width << "x" << full->height;
-
-    // MainWindow shows the screenshot pixel for pixel: its canvas is the screen's size in device
-    // pixels, and the part the box shows is the picture's top-left corner unscaled.
-    session.xdotool("windowactivate --sync " + std::to_string(program.mainWindow));
-    std::optional<ChildWindow> canvas;
-    // Its corner on the screen, once the restored window has settled there.
-    const auto onScreen = [&] {
-        canvas = childWindowOfSize(session, program.mainWindow, 1920, 1080);
-        return canvas && canvas->geometry.x >= 0 && canvas->geometry.y >= 0 && canvas->geometry.x + 400 <= 1920
-               && canvas->geometry.y + 300 <= 1080;
-    };
-    ASSERT_TRUE(XSession::waitUntil(onScreen, std::chrono::seconds(10)))
-        << "no canvas of the screen's size in MainWindow with its corner on the screen";
-    // The place is read again once the screen has settled: the window may still have moved.
-    const auto shown = settledXwdScreen(session);
-    ASSERT_TRUE(shown);
-    ASSERT_TRUE(onScreen());
-    const XSession::Geometry& at = canvas->geometry;
-    EXPECT_TRUE(shown->crop(canvas->geometry.x, canvas->geometry.y, 400, 300) == full->crop(0, 0, 400, 300))
-        << "MainCanvas does not show the screenshot 1:1";
+    SCOPED_TRACE("F10");
+    program.expectMainCanvasShows(*full);
 }
 
 TEST(TwoMonitors, ARecordingOfTheWholeDesktopPlaysOverBothMonitors)
