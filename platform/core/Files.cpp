@@ -100,8 +100,6 @@ static bool failed(std::string* error, const std::string& path, const std::strin
     return false;
 }
 
-static std::string systemError(int error) { return failureReason(error); }
-
 // ".name.1a2b3c4d.part" beside the target.
 static std::string temporaryNameFor(const std::string& target, unsigned number)
 {
@@ -165,7 +163,7 @@ bool writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes
     std::string temporary;
     const int fd = createReplacementFile(path, temporary);
     if (fd < 0)
-        return failed(error, path, systemError(errno));
+        return failed(error, path, failureReason(errno));
     errno = 0;
     bool ok = writeAll(fd, bytes);
     int reason = errno;
@@ -178,7 +176,7 @@ bool writeWholeFile(const std::string& path, std::span<const std::uint8_t> bytes
     if (ok)
         reason = errno;
     ::unlink(temporary.c_str());
-    return failed(error, path, systemError(reason));
+    return failed(error, path, failureReason(reason));
 }
 
 static const char* const kNotARegularFile = "这不是普通文件";
@@ -224,7 +222,7 @@ bool overwriteFile(const std::string& path, std::span<const std::uint8_t> bytes,
     if (ok)
         return true;
     ::unlink(path.c_str());
-    return fail(systemError(writeError));
+    return fail(failureReason(writeError));
 }
 
 bool deleteFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }

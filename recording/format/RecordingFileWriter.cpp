@@ -27,8 +27,6 @@ std::span<const std::uint8_t> bytesOf(const Bytes& bytes)
     return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
 }
 
-std::string systemError(int code) { return failureReason(code); }
-
 // Closes the file descriptor when it goes.
 struct FileCloser {
     int fd;
@@ -55,7 +53,7 @@ bool RecordingFileWriter::open(const std::string& path, std::span<const std::uin
     lastStoredElapsedMs_ = 0;
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
     if (fd_ < 0) {
-        failure_ = systemError(errno);
+        failure_ = failureReason(errno);
         failed_ = true;
         return false;
     }
@@ -99,7 +97,7 @@ bool RecordingFileWriter::writeChunk(std::span<const std::uint8_t> completedFram
         if (!compressor.finish() || !writeBytes(bytesOf(kChunkSeparator)))
             return fail(failure_);
     } catch (const std::bad_alloc&) {
-        return fail(systemError(ENOMEM));
+        return fail(failureReason(ENOMEM));
     } catch (const std::exception& e) {
         return fail(e.what());
     }
@@ -119,7 +117,7 @@ bool RecordingFileWriter::resume(const std::string& path, off_t wholeSize, std::
     fd_ = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat st{};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < wholeSize) {
-        failure_ = systemError(fd_ < 0 ? errno : EINVAL);
+        failure_ = failureReason(fd_ < 0 ? errno : EINVAL);
         failed_ = true;
         close();
         return false;
@@ -127,7 +125,7 @@ bool RecordingFileWriter::resume(const std::string& path, off_t wholeSize, std::
     written_ = st.st_size;
     // Writing goes on behind what stays.
     if (!cutBackTo(wholeSize) || ::lseek(fd_, wholeSize, SEEK_SET) != wholeSize) {
-        failure_ = systemError(errno);
+        failure_ = failureReason(errno);
         failed_ = true;
         return false;
     }
@@ -225,7 +223,7 @@ bool RecordingFileWriter::writeBytes(std::span<const std::uint8_t> bytes)
             continue;
         if (n <= 0) {
             if (!failed_)
-                failure_ = systemError(n < 0 ? errno : ENOSPC);
+                failure_ = failureReason(n < 0 ? errno : ENOSPC);
             return false;
         }
         bytes = bytes.subspan(std::size_t(n));
@@ -269,7 +267,7 @@ bool RecordingFileWriter::close()
         return false;
     const bool closed = ::close(fd_) == 0;
     if (!closed && !failed_) {
-        failure_ = systemError(errno);
+        failure_ = failureReason(errno);
         failed_ = true;
     }
     fd_ = -1;

@@ -1,5 +1,6 @@
 #include "recording/format/RecordingRecovery.h"
 
+#include "platform/core/FailureText.h"
 #include "recording/format/FrameDecoder.h"
 #include "recording/format/RecordingFileReader.h"
 #include "recording/format/RecordingFileWriter.h"
@@ -9,14 +10,11 @@
 #include <new>
 #include <sys/mman.h>
 #include <sys/stat.h>
-#include <system_error>
 #include <unistd.h>
 
 namespace vornakel::recording {
 
 namespace {
-
-std::string systemError(int code) { return std::error_code(code, std::generic_category()).message(); }
 
 // The file mapped read-only for as long as it lives.
 class MappedBytes {
@@ -103,7 +101,7 @@ RecoveryResult recoverRecording(const std::string& path, std::uint32_t width, st
             return result;
         }
         if (file.error() != 0) {
-            result.failure = systemError(file.error());
+            result.failure = failureReason(file.error());
             return result;
         }
         if (!hasRecordingHead(file.bytes())) {
@@ -119,7 +117,7 @@ RecoveryResult recoverRecording(const std::string& path, std::uint32_t width, st
         }
         whole = findWholeChunks(file.bytes(), trailer);
     } catch (const std::bad_alloc&) {
-        result.failure = systemError(ENOMEM);
+        result.failure = failureReason(ENOMEM);
         return result;
     } catch (const RecordingFormatError& e) { // a picture size no recording has
         result.failure = e.what();
