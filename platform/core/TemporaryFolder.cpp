@@ -93,6 +93,15 @@ Slot lockSlot(const std::string& folder, Claim& claim, std::string& error)
     return Slot::Ours;
 }
 
+// The user's own folder in the base, which is also the first instance's.
+std::string userFolder() { return temporaryFolderBase() + "/vornakel-" + std::to_string(::geteuid()); }
+
+// The first instance uses the user's folder itself, every further one a numbered folder in it.
+std::string instanceFolder(const std::string& own, int instance)
+{
+    return instance == 1 ? own : own + "/" + std::to_string(instance);
+}
+
 } // namespace
 
 std::string temporaryFolderBase()
@@ -108,7 +117,7 @@ PrivateFolder temporaryFolder()
     static std::mutex mutex;
     static Claim claim;
     std::lock_guard lock(mutex);
-    const std::string own = temporaryFolderBase() + "/vornakel-" + std::to_string(::geteuid());
+    const std::string own = userFolder();
     if (std::string error = claimFolder(own); !error.empty())
         return {{}, error};
     if (claim.folder.rfind(own + "/", 0) == 0 && claimFolder(withoutTrailingSlashes(claim.folder)).empty() && stillHeld(claim))
@@ -116,9 +125,8 @@ PrivateFolder temporaryFolder()
     if (claim.lockFd >= 0)
         ::close(claim.lockFd);
     claim = {};
-    // The first instance uses the user's folder itself, every further one a numbered folder in it.
     for (int instance = 1; instance <= kMaxInstances; ++instance) {
-        const std::string folder = instance == 1 ? own : own + "/" + std::to_string(instance);
+        const std::string folder = instanceFolder(own, instance);
         std::string error = instance == 1 ? std::string() : claimFolder(folder);
         if (error.empty()) {
             const Slot slot = lockSlot(folder + "/", claim, error);
@@ -141,9 +149,9 @@ void forEachAbandonedTemporaryFolder(const std::function<void(const std::string&
     const std::string ours = temporaryFolder().path;
     if (ours.empty())
         return;
-    const std::string own = temporaryFolderBase() + "/vornakel-" + std::to_string(::geteuid());
+    const std::string own = userFolder();
     for (int instance = 1; instance <= kMaxInstances; ++instance) {
-        const std::string folder = (instance == 1 ? own : own + "/" + std::to_string(instance)) + "/";
+        const std::string folder = instanceFolder(own, instance) + "/";
         if (folder == ours) {
             visit(folder);
             continue;
