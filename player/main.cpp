@@ -1,8 +1,8 @@
 // The player inside every RecordingFile: reads the recording behind itself in its own file and
 // plays it: the pictures at their times with the pointer drawn on them, and the sound in step.
 // A recording that cannot be played says why, in a window as well as on stderr.
+#include "platform/core/MappedFile.h"
 #include "platform/core/WavFile.h"
-#include "player/MappedFile.h"
 #include "player/MessageWindow.h"
 #include "player/PlayerWindow.h"
 #include "player/SoundOutput.h"
@@ -12,11 +12,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <exception>
 #include <limits.h>
 #include <limits>
 #include <memory>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
@@ -83,7 +85,9 @@ std::unique_ptr<SoundOutput> openSound(const std::string& name, const std::optio
 
 int play(const std::string& name)
 {
-    const MappedFile file("/proc/self/exe");
+    const MappedFile file("/proc/self/exe", MappedFile::Links::Follow);
+    if (file.error() != 0)
+        throw std::runtime_error(std::string("cannot read /proc/self/exe: ") + std::strerror(file.error()));
     const RecordingLayout layout = readRecordingLayout(file.bytes());
     FrameDecoder decoder(layout);
     decoder.peek(); // a damaged first chunk is told before any window opens

@@ -1,56 +1,17 @@
 #include "recording/format/RecordingRecovery.h"
 
 #include "platform/core/FailureText.h"
+#include "platform/core/MappedFile.h"
 #include "recording/format/FrameDecoder.h"
 #include "recording/format/RecordingFileReader.h"
 #include "recording/format/RecordingFileWriter.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <new>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vornakel::recording {
 
 namespace {
-
-// The file mapped read-only for as long as it lives.
-class MappedBytes {
-public:
-    explicit MappedBytes(const std::string& path)
-    {
-        // Not blocking on a FIFO, not following a link someone put in its place.
-        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-        struct stat st {};
-        if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-            error_ = fd < 0 ? errno : EINVAL;
-        } else if (st.st_size > 0) {
-            void* data = ::mmap(nullptr, std::size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
-            if (data == MAP_FAILED)
-                error_ = errno;
-            else
-                bytes_ = {static_cast<const std::uint8_t*>(data), std::size_t(st.st_size)};
-        }
-        if (fd >= 0)
-            ::close(fd);
-    }
-    ~MappedBytes()
-    {
-        if (!bytes_.empty())
-            ::munmap(const_cast<std::uint8_t*>(bytes_.data()), bytes_.size());
-    }
-    MappedBytes(const MappedBytes&) = delete;
-    MappedBytes& operator=(const MappedBytes&) = delete;
-
-    std::span<const std::uint8_t> bytes() const { return bytes_; }
-    int error() const { return error_; }
-
-private:
-    std::span<const std::uint8_t> bytes_;
-    int error_ = 0;
-};
 
 struct WholeChunks {
     std::size_t end = 0;            // file offset behind the last whole chunk and its separator
@@ -95,7 +56,8 @@ RecoveryResult recoverRecording(const std::string& path, std::uint32_t width, st
     WholeChunks whole;
     const Trailer trailer = makeTrailer(0, {}, width, height);
     try {
-        const MappedBytes file(path);
+        // Not following a link someone put in the recording's place.
+        const MappedFile file(path, MappedFile::Links::Refuse);
         if (file.error() == ENOENT) { // deleted since: nothing left to finish
             result.outcome = RecoveryResult::Outcome::NotARecording;
             return result;
