@@ -124,7 +124,10 @@ void LaunchRecordingThread(const std::string& path)
     RecordingScreenSize = recordingScreenSize();
     const std::size_t width = std::size_t(std::max(RecordingScreenSize.x, 0));
     const std::size_t height = std::size_t(std::max(RecordingScreenSize.y, 0));
+    // Both snapshots get their pages now: a first grab into fresh pages would hold the first frames
+    // up while the system clears them (at 3840x2160 about 6000 pages).
     PreviousSnapshot.assign(bmpFileSize(width, height), 0);
+    CurrentSnapshot.assign(bmpFileSize(width, height), 0);
     StopRequested = false;
     ControlAudioRecorder(1);
     // The toolkit ends the process by exit() when its X connection breaks (a logout, a crash of
