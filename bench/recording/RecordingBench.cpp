@@ -46,11 +46,15 @@ double threadCpuSeconds()
 
 // With VORNAKEL_PASS_LOG=<file>, what the loop did when, written out after the recording: one line
 // per event, milliseconds since the start, the event and the rows grabbed. Tells a gap in which
-// the loop was busy from one in which the screen did not change.
+// the loop was busy from one in which the screen did not change; the thread's CPU milliseconds,
+// page faults and involuntary switches so far tell working from waiting for the processor.
 struct PassEvent {
     double ms;
     const char* what;
     int rows;
+    double cpuMs;
+    long faults;
+    long preempted;
 };
 std::vector<PassEvent> passLog;
 bool logPasses = false;
@@ -59,9 +63,12 @@ const auto benchStart = std::chrono::steady_clock::now();
 void logEvent(const char* what, int rows = 0)
 {
     // Bounded: a loop that spins (a lost X server) must not eat the machine's memory.
-    if (logPasses && passLog.size() < passLog.capacity())
-        passLog.push_back({std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - benchStart).count(),
-                           what, rows});
+    if (!logPasses || passLog.size() >= passLog.capacity())
+        return;
+    rusage thread{};
+    getrusage(RUSAGE_THREAD, &thread);
+    passLog.push_back({std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - benchStart).count(),
+                       what, rows, threadCpuSeconds() * 1000.0, thread.ru_minflt, thread.ru_nivcsw});
 }
 
 class CountingScreen : public RecordingScreen {
@@ -101,6 +108,7 @@ public:
     {
         logEvent("wait");
         screen_->waitForChange(timeout);
+        logEvent("waited");
     }
 
     // Set by VORNAKEL_WHOLE_SNAPSHOTS=1: a whole snapshot every pass, as without DAMAGE.
@@ -149,7 +157,7 @@ int main(int argc, char** argv)
     if (logPasses) {
         if (FILE* log = std::fopen(passLogPath, "w")) {
             for (const PassEvent& e : passLog)
-                std::fprintf(log, "%.2f %s %d\n", e.ms, e.what, e.rows);
+                std::fprintf(log, "%.2f %s %d %.2f %ld %ld\n", e.ms, e.what, e.rows, e.cpuMs, e.faults, e.preempted);
             std::fclose(log);
         }
     }
