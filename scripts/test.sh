@@ -13,7 +13,9 @@ bash scripts/setup.sh --tests build-sanitize -DVORNAKEL_SANITIZE=ON
 reports=$PWD/build-sanitize/sanitizer-reports
 rm -rf "$reports"
 mkdir -m 1777 "$reports"
-export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:allocator_may_return_null=1:log_path=$reports/asan
+# Whole allocation stacks (the system's Qt keeps no frame pointers): a leak inside a system library
+# then shows the library, and its suppression can name it.
+export ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:allocator_may_return_null=1:fast_unwind_on_malloc=0:log_path=$reports/asan
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1:log_path=$reports/ubsan
 export LSAN_OPTIONS=suppressions=$PWD/tests/support/leaks-in-system-libraries.supp:print_suppressions=0
 # Sanitized code runs several times slower: a test gets a second try, and fails the run when that
