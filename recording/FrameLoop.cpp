@@ -32,8 +32,8 @@ FrameLoopEnd runFrameLoop(RecordingScreen& screen, recording::FrameEncoder& enco
 {
     // Whole snapshots: PreviousSnapshot and CurrentSnapshot trade their storage every pass
     // instead of copying. Bands: both hold the last picture; only the band is grabbed into
-    // CurrentSnapshot, compared, and its changes copied into PreviousSnapshot.
-    CurrentSnapshot.clear();
+    // CurrentSnapshot, compared, and its changes copied into PreviousSnapshot. The first grab is
+    // whole and writes over CurrentSnapshot's storage as it is.
     bool encodedAny = false;
     bool picturesAgree = false; // both snapshots hold the last picture: a band may follow
     recording::CursorPosition lastCursor; // of the last pass; (0, 0) as the encoder starts

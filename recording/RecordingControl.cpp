@@ -124,8 +124,9 @@ void LaunchRecordingThread(const std::string& path)
     RecordingScreenSize = recordingScreenSize();
     const std::size_t width = std::size_t(std::max(RecordingScreenSize.x, 0));
     const std::size_t height = std::size_t(std::max(RecordingScreenSize.y, 0));
-    // Both snapshots get their pages now: a first grab into fresh pages would hold the first frames
-    // up while the system clears them (at 3840x2160 about 6000 pages).
+    // Both snapshots get their pages now, at the screen's size, so that the first grab writes over
+    // them: one into fresh pages would hold the first frames up while the system clears them (at
+    // 3840x2160 about 6000 pages).
     PreviousSnapshot.assign(bmpFileSize(width, height), 0);
     CurrentSnapshot.assign(bmpFileSize(width, height), 0);
     StopRequested = false;
