@@ -136,13 +136,8 @@ struct ProgramOnDesktop {
     // Records while the pointer moves for steps x 200 ms; the finished file's path.
     std::string record(const std::string& name, int steps = 6) const
     {
-        if (!clickStartRecording(session, mainWindow) || !session.waitForWindow("请输入文件名"))
-            return {};
-        session.xdotool("key --clearmodifiers ctrl+a");
-        session.xdotool("type --delay 20 " + name);
-        session.xdotool("key Return");
-        const std::string file = session.programPath("录象文件/" + name + ".exe");
-        if (!XSession::waitUntil([&] { return fileExists(file); }))
+        const std::string file = startRecordingNamed(session, mainWindow, name);
+        if (file.empty())
             return {};
         for (int step = 0; step < steps; ++step) {
             session.xdotool("mousemove " + std::to_string(200 + 40 * step) + " " + std::to_string(150 + 20 * step));

@@ -1,5 +1,6 @@
 #include "ProgramWindows.h"
 
+#include "platform/core/Files.h"
 #include "platform/core/Ini.h"
 
 #include <algorithm>
@@ -216,6 +217,14 @@ bool clickStartRecording(const XSession& session, unsigned long window)
         return false;
     session.xdotool("mousemove " + std::to_string(origin->x + 14) + " " + std::to_string(origin->y + 18) + " click 1");
     return true;
+}
+
+std::string startRecordingNamed(XSession& session, unsigned long window, const std::string& name)
+{
+    if (!clickStartRecording(session, window) || !chooseFileInDialog(session, "请输入文件名", name))
+        return {};
+    const std::string file = session.programPath("录象文件/" + name + ".exe");
+    return XSession::waitUntil([&] { return fileExists(file); }) ? file : std::string();
 }
 
 void saveScreenshotsAutomatically(const XSession& session, const std::string& folder)

@@ -69,6 +69,9 @@ bool chooseFileInDialog(XSession& session, const std::string& title, const std::
 
 // Clicks MainToolbar's button 0 ("开始录象"); false when the window shows no client area.
 bool clickStartRecording(const XSession& session, unsigned long window);
+// Starts a recording from MainToolbar under this name in the recordings folder: the recording
+// file's path once it exists, empty text when the dialog or the file did not come.
+std::string startRecordingNamed(XSession& session, unsigned long window, const std::string& name);
 
 // The program's config.ini asks for every screenshot to be saved at once as a BMP file in the
 // folder, and for no update notice from the network.

@@ -92,13 +92,7 @@ public:
         // A recording leaves the window minimised.
         session.run("wmctrl -i -a " + std::to_string(window));
         XSession::sleepMs(500);
-        if (!clickStartRecording(session, window) || !session.waitForWindow("请输入文件名"))
-            return {};
-        session.xdotool("key --clearmodifiers ctrl+a");
-        session.xdotool("type --delay 20 " + name);
-        session.xdotool("key Return");
-        const std::string file = session.programPath("录象文件/" + name + ".exe");
-        return XSession::waitUntil([&] { return fileExists(file); }) ? file : std::string();
+        return startRecordingNamed(session, window, name);
     }
 
     // The whole screen changes, rows of one colour each time.

@@ -230,11 +230,8 @@ TEST_P(RecordingSoundSync, BeepStartsWithTheFlashOfTheSameMoment)
             session.xdotool("windowactivate --sync " + std::to_string(window));
         }
         ASSERT_TRUE(waitUntilActive(session, window));
-        ASSERT_TRUE(clickStartRecording(session, window));
-        const std::string name = "sync" + std::to_string(recording);
-        ASSERT_TRUE(chooseFileInDialog(session, "请输入文件名", name));
-        const std::string file = session.programPath("录象文件/" + name + ".exe");
-        ASSERT_TRUE(XSession::waitUntil([&] { return fileExists(file); }));
+        const std::string file = startRecordingNamed(session, window, "sync" + std::to_string(recording));
+        ASSERT_FALSE(file.empty()) << "recording " << recording << " did not start";
         if (playback == Playback::StartsAfterRecording)
             players.join(BeepPlayer::kLowLatencyMs);
         XSession::sleepMs(1000);
