@@ -45,12 +45,7 @@ bool RecordingFileWriter::open(const std::string& path, std::span<const std::uin
 {
     if (playerImage.size() != kPlayerImageSize)
         throw std::invalid_argument("PlayerImage has the wrong size");
-    close();
-    failed_ = false;
-    failure_.clear();
-    damaged_ = false;
-    written_ = stored_ = 0;
-    lastStoredElapsedMs_ = 0;
+    startAfresh(0);
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0755);
     if (fd_ < 0) {
         failure_ = failureReason(errno);
@@ -108,12 +103,7 @@ bool RecordingFileWriter::writeChunk(std::span<const std::uint8_t> completedFram
 
 bool RecordingFileWriter::resume(const std::string& path, off_t wholeSize, std::int32_t lastElapsedMs)
 {
-    close();
-    failed_ = false;
-    failure_.clear();
-    damaged_ = false;
-    written_ = stored_ = 0;
-    lastStoredElapsedMs_ = lastElapsedMs;
+    startAfresh(lastElapsedMs);
     fd_ = ::open(path.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     struct stat st{};
     if (fd_ < 0 || ::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size < wholeSize) {
@@ -236,6 +226,16 @@ RecordingFileWriter::EndResult RecordingFileWriter::writeFailed()
 {
     fail(failure_);
     return EndResult::WriteFailed;
+}
+
+void RecordingFileWriter::startAfresh(std::int32_t lastElapsedMs)
+{
+    close();
+    failed_ = false;
+    failure_.clear();
+    damaged_ = false;
+    written_ = stored_ = 0;
+    lastStoredElapsedMs_ = lastElapsedMs;
 }
 
 bool RecordingFileWriter::fail(const std::string& reason)

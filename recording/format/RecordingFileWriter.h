@@ -84,6 +84,8 @@ public:
 private:
     enum class EndResult { Written, SoundUnreadable, WriteFailed };
 
+    // Closes any file and forgets its state, as before a first open.
+    void startAfresh(std::int32_t lastElapsedMs);
     bool writeBytes(std::span<const std::uint8_t> bytes);
     bool fail(const std::string& reason);
     EndResult writeFailed();
