@@ -17,19 +17,12 @@ ReplacingFile::~ReplacingFile() { discard(); }
 ssize_t ReplacingFile::writeThrough(void* cookie, const char* data, std::size_t size)
 {
     auto* file = static_cast<ReplacingFile*>(cookie);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(file->fd_, data + done, size - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            if (file->writeError_ == 0)
-                file->writeError_ = n < 0 ? errno : ENOSPC;
-            return ssize_t(done); // short: the stream takes it as an error
-        }
-        done += std::size_t(n);
-    }
-    return ssize_t(done);
+    errno = 0;
+    if (writeAll(file->fd_, {reinterpret_cast<const std::uint8_t*>(data), size}))
+        return ssize_t(size);
+    if (file->writeError_ == 0)
+        file->writeError_ = errno != 0 ? errno : ENOSPC; // a write of nothing: the disk took no more
+    return 0; // the stream takes it as an error
 }
 
 // TIFF goes back to fill in offsets, and may read what it wrote.
