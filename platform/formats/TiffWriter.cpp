@@ -185,12 +185,16 @@ bool predictorPays(const BmpSource& picture)
             std::vector<std::uint8_t> strip(rowSize * kRowsPerStrip);
             std::vector<std::uint8_t> rgb(rowSize);
             std::string error;
+            std::size_t size = 0;
+            if (!codeStrip(picture, rows, std::uint32_t(k) * kSampleEvery, false, strip, rgb, size, error))
+                return;
+            // The predicted bytes come from the plain ones: the strip is read from the file once.
+            std::vector<std::uint8_t> predictedStrip(size);
+            for (std::size_t at = 0; at < size; at += rowSize)
+                subtractLeftPixels(strip.data() + at, rowSize, predictedStrip.data() + at);
             for (const bool predictor : {false, true}) {
-                std::size_t size = 0;
-                if (!codeStrip(picture, rows, std::uint32_t(k) * kSampleEvery, predictor, strip, rgb, size, error))
-                    return;
                 DeflateStream stream(1, MAX_WBITS, size);
-                if (!stream.started() || !stream.write(strip.data(), size, Z_FINISH))
+                if (!stream.started() || !stream.write((predictor ? predictedStrip : strip).data(), size, Z_FINISH))
                     return;
                 (predictor ? predicted : plain)[k] = stream.output().size();
             }
