@@ -35,6 +35,12 @@ namespace {
 
 int logicalPlace(int devicePixels, qreal ratio) { return int(std::floor(devicePixels / ratio + 1e-9)); }
 
+// A logical position in device pixels, rounded to the nearest.
+QPoint devicePixels(QPointF logical, qreal ratio)
+{
+    return {int(std::lround(logical.x() * ratio)), int(std::lround(logical.y() * ratio))};
+}
+
 QSize logicalSizeInDevicePixels(const QWidget& widget)
 {
     const qreal ratio = pixelRatio(widget);
@@ -64,7 +70,7 @@ QPoint Canvas::pixelPos() const
     const QPoint logical = QWidget::pos();
     if (QPoint(logicalPlace(pixelPos_.x(), ratio), logicalPlace(pixelPos_.y(), ratio)) == logical)
         return pixelPos_;
-    return {int(std::lround(logical.x() * ratio)), int(std::lround(logical.y() * ratio))};
+    return devicePixels(logical, ratio);
 }
 
 void Canvas::setPixelGeometry(const QRect& geometry)
@@ -82,8 +88,7 @@ QPoint Canvas::screenPixelOrigin() const
     const QWidget* window = this->window();
     const QWidget* parent = parentWidget();
     const QPoint logical = window->geometry().topLeft() + (parent ? parent->mapTo(window, QPoint(0, 0)) : QPoint());
-    const qreal ratio = pixelRatio(*this);
-    return QPoint(int(std::lround(logical.x() * ratio)), int(std::lround(logical.y() * ratio))) + pixelPos();
+    return devicePixels(logical, pixelRatio(*this)) + pixelPos();
 }
 
 void Canvas::setBackgroundPicture(const BmpImage& image) { setBackgroundImage(Picture::load(image).image()); }
@@ -264,8 +269,7 @@ namespace {
 // keep the device pixel in their fraction.
 QPoint devicePoint(const Canvas& canvas, const QMouseEvent& event)
 {
-    const qreal ratio = pixelRatio(canvas);
-    return QPoint(int(std::lround(event.position().x() * ratio)), int(std::lround(event.position().y() * ratio)));
+    return devicePixels(event.position(), pixelRatio(canvas));
 }
 
 } // namespace
